@@ -1,0 +1,62 @@
+#include "GameLink.h"
+
+#include "MemoryLayout.h"
+
+#include <algorithm>
+#include <array>
+
+namespace mdlvr {
+
+GameLink::~GameLink() {
+    if (hGameProcess != 0)
+        backend_.CloseProcess(hGameProcess);
+}
+
+bool GameLink::AttachGame() {
+    if (hGameProcess != 0)
+        backend_.CloseProcess(hGameProcess);
+    hGameProcess = 0;
+    const std::uint32_t pid = backend_.FindWindowProcess(GameWindowTitle);
+    if (pid == 0)
+        return false;
+    hGameProcess = backend_.OpenProcess(pid);
+    return hGameProcess != 0;
+}
+
+std::optional<std::uint32_t> GameLink::TryReadGameMemory(std::uint32_t address, int size) {
+    if (size < 1 || size > 4 || hGameProcess == 0 || !layout::InsideRegions(address, size))
+        return std::nullopt;
+    std::array<std::uint8_t, 4> bytes{};
+    if (!backend_.ReadMemory(hGameProcess, address, bytes.data(), static_cast<std::size_t>(size)))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | bytes[static_cast<std::size_t>(i)];
+    return value;
+}
+
+std::uint32_t GameLink::ReadGameMemory(std::uint32_t address, int size) {
+    return TryReadGameMemory(address, size).value_or(0);
+}
+
+bool GameLink::ReadGameBlock(std::uint32_t address, std::span<std::uint8_t> out) {
+    if (out.empty())
+        return true;
+    const bool ok = hGameProcess != 0 && layout::InsideRegions(address, out.size()) &&
+                    backend_.ReadMemory(hGameProcess, address, out.data(), out.size());
+    if (!ok)
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
+    return ok;
+}
+
+bool GameLink::WriteGameMemory(std::uint32_t address, std::uint32_t value, int size) {
+    if (size < 1 || size > 4 || hGameProcess == 0 || !layout::InsideRegions(address, size))
+        return false;
+    std::array<std::uint8_t, 4> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return backend_.WriteMemory(hGameProcess, address, bytes.data(),
+                                static_cast<std::size_t>(size));
+}
+
+} // namespace mdlvr

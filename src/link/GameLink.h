@@ -1,0 +1,42 @@
+#pragma once
+// The game link: attach to the game by its window title, then read and write fields of its
+// memory. Only the three regions of the memory layout can be touched through it.
+
+#include "ProcessBackend.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace mdlvr {
+
+inline constexpr char GameWindowTitle[] = "TKS";
+
+class GameLink {
+public:
+    explicit GameLink(ProcessBackend& backend) : backend_(backend) {}
+    ~GameLink();
+    GameLink(const GameLink&) = delete;
+    GameLink& operator=(const GameLink&) = delete;
+
+    // Releases the previous handle, finds the game afresh and opens it.
+    bool AttachGame();
+
+    // 1..4 bytes at address, zero-extended; 0 when the read failed.
+    std::uint32_t ReadGameMemory(std::uint32_t address, int size);
+    // The same read, telling a failure apart from a stored 0.
+    std::optional<std::uint32_t> TryReadGameMemory(std::uint32_t address, int size);
+    // Reads out.size() bytes in one call; false (and out zeroed) when not all could be read.
+    bool ReadGameBlock(std::uint32_t address, std::span<std::uint8_t> out);
+    // Writes the low `size` bytes of value, lowest first; true only when every byte was written.
+    bool WriteGameMemory(std::uint32_t address, std::uint32_t value, int size);
+
+    ProcessHandle gameProcess() const { return hGameProcess; }
+    ProcessBackend& backend() { return backend_; }
+
+private:
+    ProcessBackend& backend_;
+    ProcessHandle hGameProcess = 0;
+};
+
+} // namespace mdlvr

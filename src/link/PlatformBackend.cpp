@@ -1,0 +1,19 @@
+#include "PlatformBackend.h"
+
+#ifdef _WIN32
+#include "Win32ProcessBackend.h"
+#else
+#include "LinuxProcessBackend.h"
+#endif
+
+namespace mdlvr {
+
+std::unique_ptr<ProcessBackend> CreatePlatformBackend() {
+#ifdef _WIN32
+    return std::make_unique<Win32ProcessBackend>();
+#else
+    return std::make_unique<LinuxProcessBackend>();
+#endif
+}
+
+} // namespace mdlvr

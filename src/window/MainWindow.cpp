@@ -1,0 +1,161 @@
+#include "MainWindow.h"
+
+#include "AttributePanel.h"
+#include "GuidePanels.h"
+#include "ItemPanel.h"
+#include "Look.h"
+#include "Pictures.h"
+#include "TeamPanel.h"
+#include "WebPanel.h"
+
+#include <QPushButton>
+
+namespace velmor {
+
+using look::Place;
+using look::Tw;
+
+namespace {
+// The room a designed window frame takes around the client area, in twips.
+constexpr int FrameWidthTw = 90;
+constexpr int FrameHeightTw = 370;
+constexpr int OuterWidthTw = 6000;
+constexpr int OuterHeightTw = 4000;
+constexpr int OuterWebHeightTw = 6000;
+} // namespace
+
+MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent)
+    : QWidget(parent), link_(link) {
+    look::InstallFontSubstitutions();
+    setObjectName(QStringLiteral("velmor"));
+    setWindowTitle(QStringLiteral("Velmor修改器"));
+    setWindowIcon(pictures::AppIcon());
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+
+    // Created back to front, so later siblings lie above earlier ones.
+    Image3 = new DiagramPicture(this);
+    Place(Image3, 0, -120, 4830, 3945);
+    faedw = new TeamPanel(link_, this);
+    Place(faedw, 0, 0, 4815, 3615);
+    faegy = new AboutPanel(this);
+    Place(faegy, 240, 120, 4455, 3375);
+    faewp = new ItemPanel(link_, this);
+    Place(faewp, 0, 0, 4815, 3615);
+    farwpjsh = new PickupGuidePanel(this);
+    Place(farwpjsh, 0, 0, 4815, 3615);
+    faewj = new GeneralsGuidePanel(this);
+    Place(faewj, 0, 0, 4935, 3735);
+    faesx = new AttributePanel(link_, this);
+    Place(faesx, 0, 0, 4815, 3615);
+
+    cmdwp = navButton("cmdwp", QStringLiteral("物品修改"), 0);
+    cmdsx = navButton("cmdsx", QStringLiteral("屬性修改"), 360);
+    cmddw = navButton("cmddw", QStringLiteral("隊伍修改"), 720);
+    cmdzw = navButton("cmdzw", QString(), 1080);
+    cmdzw->setEnabled(false);
+    cmdwy = navButton("cmdwy", QStringLiteral("网页"), 1440);
+    cmdzw2 = navButton("cmdzw2", QStringLiteral("物品拣拾"), 1800);
+    cmdbg = navButton("cmdbg", QStringLiteral("八卦图"), 2160);
+    cmdwj = navButton("cmdwj", QStringLiteral("武将召回"), 2520);
+    cmdgy = navButton("cmdgy", QStringLiteral("关于"), 2880);
+    cmdexit = navButton("cmdexit", QString(), 3240);
+    cmdexit->setIcon(pictures::ExitButton());
+    cmdexit->setIconSize(QSize(74, 42));
+    cmdexit->setToolTip(QStringLiteral("離開"));
+
+    farwy = new WebPanel(homePageUrl, this);
+    Place(farwy, 0, 0, 5895, 5655);
+
+    for (QWidget* w : {static_cast<QWidget*>(Image3), static_cast<QWidget*>(faedw),
+                       static_cast<QWidget*>(faewp), static_cast<QWidget*>(farwpjsh),
+                       static_cast<QWidget*>(faewj), static_cast<QWidget*>(faesx),
+                       static_cast<QWidget*>(farwy)})
+        w->hide();
+
+    connect(cmdwp, &QPushButton::clicked, this, &MainWindow::cmdwp_Click);
+    connect(cmdsx, &QPushButton::clicked, this, &MainWindow::cmdsx_Click);
+    connect(cmddw, &QPushButton::clicked, this, &MainWindow::cmddw_Click);
+    connect(cmdwy, &QPushButton::clicked, this, &MainWindow::cmdwy_Click);
+    connect(cmdzw2, &QPushButton::clicked, this, &MainWindow::cmdzw2_Click);
+    connect(cmdbg, &QPushButton::clicked, this, &MainWindow::cmdbg_Click);
+    connect(cmdwj, &QPushButton::clicked, this, &MainWindow::cmdwj_Click);
+    connect(cmdgy, &QPushButton::clicked, this, &MainWindow::cmdgy_Click);
+    connect(cmdexit, &QPushButton::clicked, this, &MainWindow::cmdexit_Click);
+    connect(farwy, &WebPanel::closeRequested, this, &MainWindow::webPanelClosed);
+
+    // The member buttons of the attribute panel read the team back through the team panel;
+    // a team list left on the empty entry stops the holds of its slot and the later ones.
+    faesx->setTeamLink([this] { faedw->ReadTeamSlots(); },
+                       [this](int slot) { return faedw->selectedEntry(slot); });
+    connect(faedw, &TeamPanel::memberHoldsStopped, faesx, &AttributePanel::StopMemberHoldTicks,
+            Qt::DirectConnection);
+
+    setOuterSizeTwips(OuterWidthTw, OuterHeightTw);
+}
+
+QPushButton* MainWindow::navButton(const char* name, const QString& caption, int top) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setFont(look::SongFont(9, false));
+    Place(b, 4920, top, 975, 375);
+    return b;
+}
+
+void MainWindow::setOuterSizeTwips(int width, int height) {
+    QSize frame = frameGeometry().size() - size();
+    if (!isVisible() || frame.isEmpty() || frame == QSize(0, 0))
+        frame = QSize(Tw(FrameWidthTw), Tw(FrameHeightTw));
+    setFixedSize(Tw(width) - frame.width(), Tw(height) - frame.height());
+}
+
+void MainWindow::Form_Load() {
+    show();
+    setOuterSizeTwips(OuterWidthTw, OuterHeightTw);
+}
+
+void MainWindow::showPanel(QWidget* shown, bool hideWebPanel) {
+    for (QWidget* w : {static_cast<QWidget*>(faewp), static_cast<QWidget*>(faesx),
+                       static_cast<QWidget*>(faedw), static_cast<QWidget*>(faewj),
+                       static_cast<QWidget*>(faegy), static_cast<QWidget*>(Image3),
+                       static_cast<QWidget*>(farwpjsh)})
+        w->setVisible(w == shown);
+    if (hideWebPanel)
+        farwy->hide();
+}
+
+void MainWindow::cmdwp_Click() {
+    showPanel(faewp);
+    faewp->RefreshInventory();
+}
+
+void MainWindow::cmdsx_Click() {
+    showPanel(faesx);
+    faesx->ReadProtagonistAttributes();
+}
+
+void MainWindow::cmddw_Click() {
+    showPanel(faedw);
+    // The team read-back uses the attach that the protagonist's read makes.
+    faesx->ReadProtagonistAttributes();
+    faedw->ReadTeamSlots();
+}
+
+void MainWindow::cmdwj_Click() { showPanel(faewj); }
+void MainWindow::cmdzw2_Click() { showPanel(farwpjsh); }
+void MainWindow::cmdbg_Click() { showPanel(Image3); }
+void MainWindow::cmdgy_Click() { showPanel(faegy, false); }
+
+void MainWindow::cmdwy_Click() {
+    farwy->show();
+    farwy->raise();
+    setOuterSizeTwips(OuterWidthTw, OuterWebHeightTw);
+}
+
+void MainWindow::webPanelClosed() { setOuterSizeTwips(OuterWidthTw, OuterHeightTw); }
+
+void MainWindow::cmdexit_Click() { close(); }
+
+} // namespace velmor

@@ -1,0 +1,77 @@
+#pragma once
+// The window velmor: the navigation column on the right and one panel at a time beside it.
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace mdlvr {
+class GameLink;
+}
+
+namespace velmor {
+
+class AttributePanel;
+class ItemPanel;
+class TeamPanel;
+class GeneralsGuidePanel;
+class PickupGuidePanel;
+class AboutPanel;
+class DiagramPicture;
+class WebPanel;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent = nullptr);
+
+    // Sets the outer (frame-inclusive) size in twips. Without a window frame (no window
+    // manager, or offscreen) the client area keeps the room the designed frame would take.
+    void setOuterSizeTwips(int width, int height);
+
+    // Shows the window and starts what must not delay its first paint.
+    void Form_Load();
+
+    // The navigation column, top to bottom.
+    QPushButton* cmdwp = nullptr;
+    QPushButton* cmdsx = nullptr;
+    QPushButton* cmddw = nullptr;
+    QPushButton* cmdzw = nullptr;
+    QPushButton* cmdwy = nullptr;
+    QPushButton* cmdzw2 = nullptr;
+    QPushButton* cmdbg = nullptr;
+    QPushButton* cmdwj = nullptr;
+    QPushButton* cmdgy = nullptr;
+    QPushButton* cmdexit = nullptr;
+
+    // The panels.
+    ItemPanel* faewp = nullptr;
+    AttributePanel* faesx = nullptr;
+    TeamPanel* faedw = nullptr;
+    GeneralsGuidePanel* faewj = nullptr;
+    PickupGuidePanel* farwpjsh = nullptr;
+    AboutPanel* faegy = nullptr;
+    DiagramPicture* Image3 = nullptr;
+    WebPanel* farwy = nullptr;
+
+public slots:
+    void cmdwp_Click();
+    void cmdsx_Click();
+    void cmddw_Click();
+    void cmdwy_Click();
+    void cmdzw2_Click();
+    void cmdbg_Click();
+    void cmdwj_Click();
+    void cmdgy_Click();
+    void cmdexit_Click();
+    void webPanelClosed();
+
+private:
+    // Sets the panels' visibility in the navigation order: exactly `shown` is visible.
+    void showPanel(QWidget* shown, bool hideWebPanel = true);
+    QPushButton* navButton(const char* name, const QString& caption, int top);
+
+    mdlvr::GameLink& link_;
+};
+
+} // namespace velmor
