@@ -9,5 +9,18 @@ namespace velmor::pictures {
 QIcon AppIcon();
 // 離開 on dark stone, 74 x 42.
 QPixmap ExitButton();
+// The person buttons: 0 主角 (60 x 26), 1..4 队员一..队员四 (60 x 25), 5 队员五 (60 x 23),
+// white on grey-brown.
+QPixmap PersonButton(int person);
+// 保存 in white on beige, 65 x 31 (the attribute saves and the team save).
+QPixmap SaveButton();
+// 全能 in white on beige, 57 x 31.
+QPixmap PresetButton();
+// The protagonist's portrait, 70 x 70.
+QPixmap Portrait();
+// The about page: a winged figure in white robes holding a staff on light blue, 312 x 245.
+QPixmap AboutPicture();
+// The eight trigrams on an octagonal stone plate, 318 x 259.
+QPixmap Diagram();
 
 } // namespace velmor::pictures
