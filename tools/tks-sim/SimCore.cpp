@@ -1,0 +1,348 @@
+#include "SimCore.h"
+
+#include "MemoryLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace tks {
+
+namespace L = mdlvr::layout;
+using L::Field;
+
+namespace {
+
+static_assert(L::PartyRegion.first >= BaseAddress);
+static_assert(L::CharacterRegion.last < BaseAddress + MappedSize);
+
+struct CatalogueItem {
+    std::string_view name;
+    std::uint8_t code[4];
+    int maxQuantity; // what a player plausibly carries
+};
+
+// Items the seeded inventory is made of, with their real code bytes.
+constexpr CatalogueItem Items[] = {
+    {"九蓳黄", {101, 31, 0, 0}, 30},   {"河沙散", {102, 31, 1, 0}, 20},
+    {"罗汉丹", {103, 31, 2, 0}, 10},   {"金创药", {160, 31, 3, 0}, 40},
+    {"五香药包", {156, 31, 4, 0}, 15}, {"小续命丹", {101, 0, 5, 0}, 5},
+    {"太平要术", {96, 31, 243, 1}, 1}, {"楼船", {136, 31, 38, 2}, 1},
+    {"锁链甲", {172, 15, 43, 1}, 1},   {"八角锤", {211, 7, 239, 0}, 1},
+    {"暴雨枪", {128, 175, 187, 0}, 1},
+};
+
+// The party the seeded save game has: three members and two empty slots.
+constexpr std::uint16_t SeedTeam[L::TeamSlotCount] = {0x0005, 0x000A, 0x0018, L::EmptyTeamSlot,
+                                                     L::EmptyTeamSlot};
+
+// A small deterministic generator, so a seed always gives the same save game.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform in lo..hi inclusive (the bias of the modulo does not matter here).
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+constexpr Field CombatPairs[][2] = {
+    {Field::Attack, Field::Attack2}, {Field::Defense, Field::Defense2},
+    {Field::Hit, Field::Hit2},       {Field::Dodge, Field::Dodge2},
+    {Field::Speed, Field::Speed2},   {Field::Luck, Field::Luck2},
+    {Field::Move, Field::Move2},     {Field::Insight, Field::Insight2},
+};
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+            ++j;
+        if (j > i)
+            words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+// A whole word as an integer in decimal or 0x-hex, optionally negative; false when the word
+// is not a number or does not fit in 64 bits.
+bool ParseNumber(std::string_view word, long long& out) {
+    if (word.empty() || word.size() > 40)
+        return false;
+    const std::string text(word);
+    const bool negative = text[0] == '-';
+    const char* digits = text.c_str() + (negative || text[0] == '+' ? 1 : 0);
+    if (*digits < '0' || *digits > '9') // no blanks, no second sign
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long magnitude = std::strtoull(digits, &end, 0);
+    if (errno != 0 || *end != '\0' || magnitude > (1ull << 62))
+        return false;
+    out = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    return true;
+}
+
+bool ParseOnOff(std::string_view word, bool& on) {
+    if (word == "on")
+        on = true;
+    else if (word == "off")
+        on = false;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+std::string_view ItemName(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4) {
+    for (const CatalogueItem& item : Items)
+        if (item.code[0] == b1 && item.code[1] == b2 && item.code[2] == b3 && item.code[3] == b4)
+            return item.name;
+    return {};
+}
+
+SimCore::SimCore(std::uint8_t* base, ProtectFunction protect)
+    : base_(base), protect_(std::move(protect)) {}
+
+bool SimCore::Mapped(std::uint32_t address, int width) {
+    return width >= 1 && width <= 4 && address >= BaseAddress &&
+           address - BaseAddress <= MappedSize - static_cast<std::uint32_t>(width);
+}
+
+std::uint32_t SimCore::Read(std::uint32_t address, int width) const {
+    const std::uint8_t* p = base_ + (address - BaseAddress);
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+void SimCore::Write(std::uint32_t address, std::uint32_t value, int width) {
+    std::uint8_t* p = base_ + (address - BaseAddress);
+    for (int i = 0; i < width; ++i)
+        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void SimCore::Seed(std::uint32_t seed) {
+    Random random(seed);
+    std::memset(base_, 0, MappedSize);
+
+    // Bytes around the regions are not zero in a real game either; filling them lets a test
+    // see that an access outside the regions left them alone.
+    for (std::uint32_t a = BaseAddress; a < BaseAddress + MappedSize; ++a)
+        if (!L::InsideRegions(a, 1))
+            Write(a, static_cast<std::uint32_t>(random.next()), 1);
+
+    Write(L::Money, static_cast<std::uint32_t>(random.between(1200, 9800)), 2);
+    for (L::Address virtue : {L::Wisdom, L::Benevolence, L::Courage, L::Medicine})
+        Write(virtue, static_cast<std::uint32_t>(random.between(40, 90)), 2);
+    for (int k = 1; k <= L::TeamSlotCount; ++k)
+        Write(L::TeamSlot(k), SeedTeam[k - 1], 2);
+
+    // Inventory: the catalogue items in order, each in its own slot.
+    constexpr int count = static_cast<int>(std::size(Items));
+    Write(L::InvCount, count, 2);
+    for (int n = 0; n < count; ++n) {
+        const CatalogueItem& item = Items[n];
+        Write(L::InventorySlot(L::InvCodeA, n), item.code[0] | (item.code[1] << 8), 2);
+        Write(L::InventorySlot(L::InvCodeB, n), item.code[2] | (item.code[3] << 8), 2);
+        Write(L::InventorySlot(L::InvQty, n),
+              static_cast<std::uint32_t>(random.between(1, item.maxQuantity)), 2);
+    }
+
+    // Character records. The protagonist is the strongest; members grow with their id a little.
+    for (int n = 0; n <= L::LastCharacterId; ++n) {
+        auto set = [&](Field f, int v) { Write(L::RecordField(n, f), static_cast<std::uint32_t>(v), 2); };
+        const bool hero = n == 0;
+        const int level = hero ? 30 : random.between(5, 45);
+        if (hero) {
+            set(Field::Soul, random.between(10, 80));
+            set(Field::BeastEssence, random.between(0, 40));
+        }
+        const int lifeMax = 120 + level * random.between(14, 22);
+        const int lifeCur = lifeMax - random.between(0, lifeMax / 5);
+        set(Field::LifeMax, lifeMax);
+        set(Field::LifeCur, lifeCur);
+        set(Field::LifeCur2, lifeCur);
+        const int powerMax = 40 + level * random.between(6, 12);
+        const int powerCur = powerMax - random.between(0, powerMax / 4);
+        set(Field::PowerMax, powerMax);
+        set(Field::PowerCur, powerCur);
+        set(Field::PowerCur2, powerCur);
+        for (const auto& pair : CombatPairs) {
+            const int v = pair[0] == Field::Move ? random.between(3, 7)
+                                                 : 10 + level * random.between(2, 5);
+            set(pair[0], v);
+            set(pair[1], v);
+        }
+        set(Field::Skills, random.between(1, 60));
+    }
+}
+
+std::string SimCore::Handle(std::string_view line) {
+    const std::vector<std::string_view> w = Words(line);
+    if (w.empty())
+        return "error empty command";
+    const std::string_view cmd = w[0];
+
+    if (cmd == "get" || cmd == "set") {
+        const std::size_t expected = cmd == "get" ? 3 : 4;
+        if (w.size() != expected)
+            return cmd == "get" ? "error usage: get ADDR WIDTH" : "error usage: set ADDR WIDTH VALUE";
+        long long address = 0, width = 0;
+        if (!ParseNumber(w[1], address))
+            return "error bad address";
+        if (!ParseNumber(w[2], width) || width < 1 || width > 4)
+            return "error bad width (1..4)";
+        if (address < 0 || address > 0xFFFFFFFFll ||
+            !Mapped(static_cast<std::uint32_t>(address), static_cast<int>(width)))
+            return "error address outside the mapped range";
+        const auto a = static_cast<std::uint32_t>(address);
+        const int n = static_cast<int>(width);
+        if (cmd == "get")
+            return "ok " + std::to_string(Read(a, n));
+        long long value = 0;
+        if (!ParseNumber(w[3], value) || value < -0x80000000ll || value > 0xFFFFFFFFll)
+            return "error bad value";
+        if (protected_)
+            return "error memory is protected";
+        Write(a, static_cast<std::uint32_t>(value), n);
+        return "ok";
+    }
+    if (cmd == "dump") {
+        if (w.size() != 1)
+            return "error usage: dump";
+        std::ostringstream out;
+        out << "ok money=" << Read(L::Money, 2) << " wisdom=" << Read(L::Wisdom, 2)
+            << " benevolence=" << Read(L::Benevolence, 2) << " courage=" << Read(L::Courage, 2)
+            << " medicine=" << Read(L::Medicine, 2) << " team=";
+        for (int k = 1; k <= L::TeamSlotCount; ++k)
+            out << (k > 1 ? "," : "") << Read(L::TeamSlot(k), 2);
+        auto hero = [&](Field f) { return Read(L::RecordField(0, f), 2); };
+        out << " invcount=" << Read(L::InvCount, 2) << " soul=" << hero(Field::Soul)
+            << " beast=" << hero(Field::BeastEssence) << " life=" << hero(Field::LifeCur)
+            << " life2=" << hero(Field::LifeCur2) << " lifemax=" << hero(Field::LifeMax)
+            << " power=" << hero(Field::PowerCur) << " power2=" << hero(Field::PowerCur2)
+            << " powermax=" << hero(Field::PowerMax) << " skills=" << hero(Field::Skills)
+            << " protect=" << (protected_ ? "on" : "off") << " drain=" << (drain_ ? "on" : "off");
+        return out.str();
+    }
+    if (cmd == "protect" || cmd == "drain") {
+        bool on = false;
+        if (w.size() != 2 || !ParseOnOff(w[1], on))
+            return cmd == "protect" ? "error usage: protect on|off" : "error usage: drain on|off";
+        if (cmd == "drain") {
+            drain_ = on;
+            return "ok";
+        }
+        if (!protect_)
+            return "error protection is not available";
+        if (!protect_(on))
+            return "error could not change the protection";
+        protected_ = on;
+        return "ok";
+    }
+    if (cmd == "quit") {
+        if (w.size() != 1)
+            return "error usage: quit";
+        quit_ = true;
+        return "ok";
+    }
+    return "error unknown command";
+}
+
+void SimCore::DrainStep(int step) {
+    if (!drain_ || protected_ || step <= 0)
+        return;
+    auto drain = [&](int record) {
+        for (Field f : {Field::LifeCur, Field::LifeCur2}) {
+            const L::Address a = L::RecordField(record, f);
+            const std::uint32_t life = Read(a, 2);
+            if (life > 1)
+                Write(a, life > static_cast<std::uint32_t>(step) + 1 ? life - step : 1, 2);
+        }
+    };
+    drain(0);
+    for (int k = 1; k <= L::TeamSlotCount; ++k) {
+        const std::uint32_t id = Read(L::TeamSlot(k), 2);
+        if (id >= 1 && id <= static_cast<std::uint32_t>(L::LastCharacterId))
+            drain(static_cast<int>(id));
+    }
+}
+
+std::string SimCore::Summary(int inventoryRows) const {
+    auto hero = [&](Field f) { return Read(L::RecordField(0, f), 2); };
+    std::ostringstream out;
+    out << "金钱 Money " << Read(L::Money, 2) << "\n"
+        << "智慧 " << Read(L::Wisdom, 2) << "   仁德 " << Read(L::Benevolence, 2) << "   勇气 "
+        << Read(L::Courage, 2) << "   医术 " << Read(L::Medicine, 2) << "\n"
+        << "队伍 Team";
+    for (int k = 1; k <= L::TeamSlotCount; ++k) {
+        const std::uint32_t id = Read(L::TeamSlot(k), 2);
+        out << "  ";
+        if (id == L::EmptyTeamSlot)
+            out << "—";
+        else
+            out << id;
+    }
+    out << "\n"
+        << "主角 Life " << hero(Field::LifeCur) << "/" << hero(Field::LifeMax) << " ("
+        << hero(Field::LifeCur2) << ")   Power " << hero(Field::PowerCur) << "/"
+        << hero(Field::PowerMax) << "   Skills " << hero(Field::Skills) << "\n"
+        << "灵魂 " << hero(Field::Soul) << "   兽元 " << hero(Field::BeastEssence) << "   攻击 "
+        << hero(Field::Attack) << "/" << hero(Field::Attack2) << "   防御 " << hero(Field::Defense)
+        << "/" << hero(Field::Defense2) << "\n";
+    for (int k = 1; k <= L::TeamSlotCount; ++k) {
+        const std::uint32_t id = Read(L::TeamSlot(k), 2);
+        if (id < 1 || id > static_cast<std::uint32_t>(L::LastCharacterId))
+            continue;
+        const int r = static_cast<int>(id);
+        out << "队员" << k << " #" << id << " Life " << Read(L::RecordField(r, Field::LifeCur), 2)
+            << "/" << Read(L::RecordField(r, Field::LifeMax), 2) << "   Power "
+            << Read(L::RecordField(r, Field::PowerCur), 2) << "/"
+            << Read(L::RecordField(r, Field::PowerMax), 2) << "\n";
+    }
+    const std::uint32_t count = Read(L::InvCount, 2);
+    out << "包裹 Inventory " << count << " slots\n";
+    const int rows = static_cast<int>(std::min<std::uint32_t>(
+        count, static_cast<std::uint32_t>(std::max(0, inventoryRows))));
+    for (int n = 0; n < rows && n < L::InventoryCapacity; ++n) {
+        const std::uint32_t a = Read(L::InventorySlot(L::InvCodeA, n), 2);
+        const std::uint32_t b = Read(L::InventorySlot(L::InvCodeB, n), 2);
+        const std::uint8_t code[4] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+                                      static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b >> 8)};
+        out << "  " << n << ": " << int(code[0]) << " " << int(code[1]) << " " << int(code[2])
+            << " " << int(code[3]) << "  x" << (Read(L::InventorySlot(L::InvQty, n), 2) & 0xFF);
+        const std::string_view name = ItemName(code[0], code[1], code[2], code[3]);
+        if (!name.empty())
+            out << "  " << name;
+        out << "\n";
+    }
+    if (static_cast<int>(count) > rows)
+        out << "  …\n";
+    if (protected_ || drain_)
+        out << (protected_ ? "[memory read-only] " : "") << (drain_ ? "[draining life]" : "")
+            << "\n";
+    return out.str();
+}
+
+} // namespace tks
