@@ -1,0 +1,36 @@
+# Debian packages the project needs, and a function that installs whichever are missing.
+# Sourced by run.sh and test.sh.
+
+VELMOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev qt6-base-dev qt6-webengine-dev
+  fonts-noto-cjk)
+VELMOR_RUN_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
+VELMOR_WINE_PACKAGES=(g++-mingw-w64-x86-64 wine64 wine)
+
+velmor_install_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+    --no-install-recommends "${missing[@]}"
+}
+
+# Starts an X server of its own on a free display and exports DISPLAY; the caller kills
+# $VELMOR_XVFB_PID when done.
+velmor_start_xvfb() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  VELMOR_XVFB_PID=$!
+  local display
+  read -r -t 30 display <"$fifo" || { echo "Xvfb did not start" >&2; rm -f "$fifo"; return 1; }
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+}

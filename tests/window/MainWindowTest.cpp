@@ -1,0 +1,168 @@
+// The window: its sizes, the navigation table, the placeholder, and where the editors' reads
+// run. Offscreen, on a fake game.
+
+#include "AttributePanel.h"
+#include "FakeGame.h"
+#include "GameLink.h"
+#include "GuidePanels.h"
+#include "ItemPanel.h"
+#include "MainWindow.h"
+#include "StatusCaptions.h"
+#include "TeamPanel.h"
+#include "WebPanel.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using velmor::MainWindow;
+using velmor::test::FakeGame;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithTheAboutPanel();
+    void navigation_data();
+    void navigation();
+    void webPanelGrowsTheWindowAndRestoresIt();
+    void placeholderIsDisabled();
+    void captionSurvivesOtherPanels();
+    void editorPanelsReadTheGame_data();
+    void editorPanelsReadTheGame();
+    void exitClosesTheWindow();
+};
+
+namespace {
+
+struct Fixture {
+    FakeGame game;
+    mdlvr::GameLink link{game};
+    MainWindow window{link, QStringLiteral("about:blank")};
+    Fixture() { window.Form_Load(); }
+
+    // Visibility of the containers in the navigation table's column order.
+    QString visibility() const {
+        QString s;
+        for (QWidget* w : {static_cast<QWidget*>(window.faewp), static_cast<QWidget*>(window.faesx),
+                           static_cast<QWidget*>(window.faedw), static_cast<QWidget*>(window.faewj),
+                           static_cast<QWidget*>(window.faegy), static_cast<QWidget*>(window.Image3),
+                           static_cast<QWidget*>(window.farwpjsh), static_cast<QWidget*>(window.farwy)})
+            s += w->isVisibleTo(const_cast<MainWindow*>(&window)) ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+};
+
+// 5910 x 3630 twips of client area at start; 6000 - 370 twips high while the web panel is open.
+const QSize NormalClient(394, 242);
+const QSize WebClient(394, 375);
+
+} // namespace
+
+void MainWindowTest::startsWithTheAboutPanel() {
+    Fixture f;
+    QCOMPARE(f.window.windowTitle(), QStringLiteral("Velmor修改器"));
+    QCOMPARE(f.window.size(), NormalClient);
+    QCOMPARE(f.visibility(), QStringLiteral("00001000"));
+    QCOMPARE(f.window.faegy->geometry(), QRect(16, 8, 297, 225));
+    QCOMPARE(f.window.cmdwp->geometry(), QRect(328, 0, 65, 25));
+    QCOMPARE(f.window.cmdexit->geometry(), QRect(328, 216, 65, 25));
+    QCOMPARE(f.window.palette().color(QPalette::Window), QColor(Qt::black));
+    // Nothing touches the game until an editor is opened.
+    QCOMPARE(f.game.lookups(), 0);
+}
+
+void MainWindowTest::navigation_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("visible"); // faewp faesx faedw faewj faegy Image3 farwpjsh farwy
+    QTest::newRow("items") << "cmdwp" << "物品修改" << "10000000";
+    QTest::newRow("attributes") << "cmdsx" << "屬性修改" << "01000000";
+    QTest::newRow("team") << "cmddw" << "隊伍修改" << "00100000";
+    QTest::newRow("generals") << "cmdwj" << "武将召回" << "00010000";
+    QTest::newRow("pick-up") << "cmdzw2" << "物品拣拾" << "00000010";
+    QTest::newRow("diagram") << "cmdbg" << "八卦图" << "00000100";
+    QTest::newRow("about") << "cmdgy" << "关于" << "00001000";
+}
+
+void MainWindowTest::navigation() {
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, visible);
+    Fixture f;
+    // Start from another panel, so every column of the table is exercised.
+    f.window.cmdbg->click();
+    auto* b = f.window.findChild<QPushButton*>(button);
+    QVERIFY(b);
+    QCOMPARE(b->text(), caption);
+    b->click();
+    QCOMPARE(f.visibility(), visible);
+    QCOMPARE(f.window.size(), NormalClient);
+}
+
+void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
+    Fixture f;
+    f.window.cmdsx->click();
+    f.window.cmdwy->click();
+    QCOMPARE(f.window.size(), WebClient);
+    QVERIFY(f.window.farwy->isVisible());
+    // The web panel lies above everything, the navigation column included.
+    QCOMPARE(f.window.childAt(f.window.cmdwp->geometry().center()) == f.window.cmdwp, false);
+    QCOMPARE(f.window.farwy->geometry(), QRect(0, 0, 393, 377));
+    // The panels underneath keep their visibility.
+    QCOMPARE(f.visibility(), QStringLiteral("01000001"));
+
+    f.window.farwy->Command2->click();
+    QCOMPARE(f.window.size(), NormalClient);
+    QCOMPARE(f.visibility(), QStringLiteral("01000000"));
+}
+
+void MainWindowTest::placeholderIsDisabled() {
+    Fixture f;
+    QVERIFY(!f.window.cmdzw->isEnabled());
+    QVERIFY(f.window.cmdzw->text().isEmpty());
+    const QString before = f.visibility();
+    QTest::mouseClick(f.window.cmdzw, Qt::LeftButton);
+    QCOMPARE(f.visibility(), before);
+}
+
+void MainWindowTest::captionSurvivesOtherPanels() {
+    Fixture f;
+    f.window.cmdwp->click();
+    f.window.faewp->setTitle(velmor::captions::ItemAddFailed);
+    f.window.cmdgy->click();
+    f.window.cmdbg->click();
+    f.window.cmdwp->click();
+    QCOMPARE(f.window.faewp->title(), velmor::captions::ItemAddFailed);
+}
+
+void MainWindowTest::editorPanelsReadTheGame_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("attaches");
+    QTest::newRow("items") << "cmdwp" << true;
+    QTest::newRow("attributes") << "cmdsx" << true;
+    QTest::newRow("team") << "cmddw" << true;
+    QTest::newRow("generals") << "cmdwj" << false;
+    QTest::newRow("pick-up") << "cmdzw2" << false;
+    QTest::newRow("diagram") << "cmdbg" << false;
+    QTest::newRow("about") << "cmdgy" << false;
+    QTest::newRow("web") << "cmdwy" << false;
+}
+
+void MainWindowTest::editorPanelsReadTheGame() {
+    QFETCH(QString, button);
+    QFETCH(bool, attaches);
+    Fixture f;
+    f.game.start();
+    f.window.findChild<QPushButton*>(button)->click();
+    QCOMPARE(f.game.lookups() > 0, attaches);
+    QVERIFY(f.game.writes().empty());
+}
+
+void MainWindowTest::exitClosesTheWindow() {
+    Fixture f;
+    QVERIFY(f.window.isVisible());
+    f.window.cmdexit->click();
+    QVERIFY(!f.window.isVisible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
