@@ -2,22 +2,13 @@
 // The read-only pages: the generals recall guide (faewj), the item pick-up guide (farwpjsh),
 // the about page (faegy) and the eight-trigram diagram (Image3).
 
+#include "GeneralsGuidePanel.h"
+#include "PickupGuidePanel.h"
+
 #include <QFrame>
 #include <QLabel>
 
 namespace velmor {
-
-class GeneralsGuidePanel : public QFrame {
-    Q_OBJECT
-public:
-    explicit GeneralsGuidePanel(QWidget* parent);
-};
-
-class PickupGuidePanel : public QFrame {
-    Q_OBJECT
-public:
-    explicit PickupGuidePanel(QWidget* parent);
-};
 
 class AboutPanel : public QFrame {
     Q_OBJECT
