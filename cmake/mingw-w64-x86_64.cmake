@@ -1,0 +1,22 @@
+# Cross-compiles the parts without Qt (the game link, the Win32 stand-in game, their tests and
+# benchmark) for 64-bit Windows with mingw-w64:
+#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMOR_GUI=OFF
+# The programs run on Windows and under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VELMOR_MINGW_PREFIX x86_64-w64-mingw32 CACHE STRING "Prefix of the mingw-w64 tools")
+find_program(CMAKE_C_COMPILER NAMES ${VELMOR_MINGW_PREFIX}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${VELMOR_MINGW_PREFIX}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${VELMOR_MINGW_PREFIX}-windres)
+
+# Look for headers and libraries only in the target's own tree, programs only on the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${VELMOR_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The C and C++ runtimes go into each executable, so nothing has to sit beside it under Wine or
+# on a Windows machine without the compiler's DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
