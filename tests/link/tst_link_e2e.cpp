@@ -1,0 +1,228 @@
+// The real Linux backend and game link against a running tks-sim: the game is found by its
+// window, its memory read and written across processes, and the link copes with the game
+// ending and starting again. Needs an X display.
+
+#include "GameLink.h"
+#include "LinuxProcessBackend.h"
+#include "MemoryLayout.h"
+#include "SimGame.h"
+
+#include <QTest>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace mdlvr;
+using velmor::test::SimGame;
+namespace L = mdlvr::layout;
+
+namespace {
+
+// Process descriptors (pidfds) this test process holds open.
+int OpenPidfds() {
+    int count = 0;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(fd.path(), error).string() == "anon_inode:[pidfd]")
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class LinkEndToEnd : public QObject {
+    Q_OBJECT
+
+    SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
+    std::vector<std::string> diagnostics;
+    LinuxProcessBackend backend{[this](const std::string& line) { diagnostics.push_back(line); }};
+    GameLink link{backend};
+
+private slots:
+    void initTestCase() { QVERIFY(sim.start()); }
+
+    void init() {
+        if (!sim.running())
+            QVERIFY(sim.start());
+    }
+
+    void attachFindsTheGame() {
+        QVERIFY(link.AttachGame());
+        QVERIFY(link.gameProcess() != 0);
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), sim.pid());
+        QCOMPARE(backend.openHandles(), 1);
+        QVERIFY(diagnostics.empty());
+    }
+
+    void readsSeededValues_data() {
+        QTest::addColumn<quint32>("address");
+        QTest::addColumn<int>("width");
+        QTest::newRow("money") << quint32(L::Money) << 2;
+        QTest::newRow("wisdom") << quint32(L::Wisdom) << 2;
+        QTest::newRow("team slot 1") << quint32(L::TeamSlot(1)) << 2;
+        QTest::newRow("empty team slot 5") << quint32(L::TeamSlot(5)) << 2;
+        QTest::newRow("inventory count") << quint32(L::InvCount) << 2;
+        QTest::newRow("slot 0 code bytes 1..2") << quint32(L::InventorySlot(L::InvCodeA, 0)) << 2;
+        QTest::newRow("slot 6 code bytes 3..4") << quint32(L::InventorySlot(L::InvCodeB, 6)) << 2;
+        QTest::newRow("slot 3 quantity, low byte") << quint32(L::InventorySlot(L::InvQty, 3)) << 1;
+        QTest::newRow("protagonist life max") << quint32(L::RecordField(0, L::Field::LifeMax)) << 2;
+        QTest::newRow("member 24 skills") << quint32(L::RecordField(24, L::Field::Skills)) << 2;
+        QTest::newRow("record 150 skills, last bytes") << quint32(L::CharacterRegion.last - 1) << 2;
+        QTest::newRow("3 bytes: attack and half of attack2")
+            << quint32(L::RecordField(0, L::Field::Attack)) << 3;
+        QTest::newRow("4 bytes: life and power") << quint32(L::RecordField(0, L::Field::LifeCur))
+                                                 << 4;
+    }
+    void readsSeededValues() {
+        QFETCH(quint32, address);
+        QFETCH(int, width);
+        QVERIFY(link.AttachGame());
+        QCOMPARE(link.ReadGameMemory(address, width), sim.get(address, width));
+    }
+
+    void readsMatchDump() {
+        // The seeded save game is not all zeros, so a read that silently gave 0 would show.
+        QVERIFY(link.AttachGame());
+        const QString expected =
+            QStringLiteral("money=%1 wisdom=%2 ").arg(link.ReadGameMemory(L::Money, 2)).arg(
+                link.ReadGameMemory(L::Wisdom, 2));
+        QVERIFY2(sim.dump().startsWith(expected), qPrintable(expected));
+        QVERIFY(link.ReadGameMemory(L::Money, 2) != 0);
+        QCOMPARE(link.ReadGameMemory(L::TeamSlot(1), 2), 5u);
+        QCOMPARE(link.ReadGameMemory(L::TeamSlot(4), 2), 0xFFFFu);
+        // The inventory's first item is 九蓳黄, code bytes 101 31 0 0.
+        QCOMPARE(link.ReadGameMemory(L::InventorySlot(L::InvCodeA, 0), 2), 101u | (31u << 8));
+    }
+
+    void readBlockInOneCall() {
+        QVERIFY(link.AttachGame());
+        std::array<std::uint8_t, L::PartyRegion.last - L::PartyRegion.first + 1> block{};
+        QVERIFY(link.ReadGameBlock(L::PartyBlock, block));
+        for (std::size_t i = 0; i < block.size(); ++i)
+            QCOMPARE(block[i], std::uint8_t(sim.get(L::PartyBlock + std::uint32_t(i), 1)));
+    }
+
+    // Each write changes exactly `width` bytes, lowest first, and leaves the next byte alone.
+    void writesLowBytes_data() {
+        QTest::addColumn<quint32>("address");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<int>("width");
+        QTest::newRow("width 1 of 300 writes 0x2C") << quint32(L::Wisdom) << 300u << 1;
+        QTest::newRow("width 2") << quint32(L::Money) << 0xBEEFu << 2;
+        QTest::newRow("width 2 of -1 writes FF FF") << quint32(L::Courage) << 0xFFFFFFFFu << 2;
+        QTest::newRow("width 3") << quint32(L::RecordField(0, L::Field::Speed)) << 0x0A0B0Cu << 3;
+        QTest::newRow("width 1, member record") << quint32(L::RecordField(10, L::Field::LifeCur))
+                                                << 0x1234u << 1;
+        QTest::newRow("width 2, last inventory slot")
+            << quint32(L::InventorySlot(L::InvQty, L::InventoryCapacity - 1)) << 99u << 2;
+    }
+    void writesLowBytes() {
+        QFETCH(quint32, address);
+        QFETCH(quint32, value);
+        QFETCH(int, width);
+        // A known byte after the field; at the end of a region it lies outside, so step back.
+        const std::uint32_t next = address + std::uint32_t(width);
+        const bool nextInside = L::InsideRegions(next, 1);
+        if (nextInside)
+            QVERIFY(sim.set(next, 1, 0x5A));
+        const std::uint32_t before = nextInside ? 0x5A : sim.get(next, 1);
+
+        QVERIFY(link.AttachGame());
+        QVERIFY(link.WriteGameMemory(address, value, width));
+
+        const std::uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+        QCOMPARE(sim.get(address, width), value & mask);
+        QCOMPARE(sim.get(next, 1), before);
+        QCOMPARE(link.ReadGameMemory(address, width), value & mask);
+    }
+
+    // Addresses just outside the three regions, and accesses that run over a region's end:
+    // neither a read nor a write reaches the game.
+    void refusesOutsideRegions_data() {
+        QTest::addColumn<quint32>("address");
+        QTest::addColumn<int>("width");
+        QTest::newRow("before the party block") << quint32(L::PartyBlock - 1) << 1;
+        QTest::newRow("after the party block") << quint32(L::PartyRegion.last + 1) << 1;
+        QTest::newRow("over the party block's end") << quint32(L::PartyRegion.last) << 2;
+        QTest::newRow("before the inventory") << quint32(L::InventoryBlock - 2) << 2;
+        QTest::newRow("between inventory and records") << quint32(L::InventoryRegion.last + 1) << 1;
+        QTest::newRow("over the records' end") << quint32(L::CharacterRegion.last - 1) << 3;
+        QTest::newRow("after the records") << quint32(L::CharacterRegion.last + 1) << 2;
+        QTest::newRow("unmapped address") << 0x400000u << 2;
+    }
+    void refusesOutsideRegions() {
+        QFETCH(quint32, address);
+        QFETCH(int, width);
+        QVERIFY(link.AttachGame());
+        // The stand-in seeds the bytes around the regions, so they are not all zero.
+        const bool mapped = address >= 0x756000u && address + 4 <= 0x77F000u;
+        const std::uint32_t before = mapped ? sim.get(address, 4) : 0;
+        QVERIFY(!link.WriteGameMemory(address, ~before, width));
+        QVERIFY(!link.TryReadGameMemory(address, width).has_value());
+        QCOMPARE(link.ReadGameMemory(address, width), 0u);
+        if (mapped)
+            QCOMPARE(sim.get(address, 4), before);
+    }
+
+    void protectedGameRefusesWrites() {
+        QVERIFY(link.AttachGame());
+        const std::uint32_t money = sim.get(L::Money, 2);
+        QCOMPARE(sim.command(QStringLiteral("protect on")), QStringLiteral("ok"));
+        const bool written = link.WriteGameMemory(L::Money, money ^ 0x0101u, 2);
+        const std::optional<std::uint32_t> read = link.TryReadGameMemory(L::Money, 2);
+        QCOMPARE(sim.command(QStringLiteral("protect off")), QStringLiteral("ok"));
+        QVERIFY(!written);
+        QCOMPARE(read, std::optional<std::uint32_t>(money)); // reading is still allowed
+        QCOMPARE(sim.get(L::Money, 2), money);
+        QVERIFY(link.WriteGameMemory(L::Money, money ^ 0x0101u, 2));
+        QCOMPARE(sim.get(L::Money, 2), money ^ 0x0101u);
+    }
+
+    void gameEndedAndStartedAgain() {
+        QVERIFY(link.AttachGame());
+        const ProcessHandle old = link.gameProcess();
+        const std::uint32_t oldPid = sim.pid();
+        sim.kill();
+
+        // Through the old handle, before the next attach: nothing is read or written.
+        QCOMPARE(link.gameProcess(), old);
+        QVERIFY(!link.TryReadGameMemory(L::Money, 2).has_value());
+        QCOMPARE(link.ReadGameMemory(L::Money, 2), 0u);
+        QVERIFY(!link.WriteGameMemory(L::Money, 1, 2));
+
+        QVERIFY(!link.AttachGame());
+        QCOMPARE(link.gameProcess(), ProcessHandle(0));
+        QCOMPARE(backend.openHandles(), 0);
+        QCOMPARE(OpenPidfds(), 0);
+        QCOMPARE(link.ReadGameMemory(L::Money, 2), 0u);
+
+        QVERIFY(sim.start());
+        QVERIFY(sim.pid() != oldPid);
+        QVERIFY(sim.set(L::Money, 2, 4321));
+        QVERIFY(link.AttachGame());
+        QVERIFY(link.gameProcess() != 0);
+        QCOMPARE(link.ReadGameMemory(L::Money, 2), 4321u);
+        QVERIFY(link.WriteGameMemory(L::Money, 1234, 2));
+        QCOMPARE(sim.get(L::Money, 2), 1234u);
+        QCOMPARE(backend.openHandles(), 1);
+        QVERIFY(diagnostics.empty());
+    }
+
+    void oneHandleAfterManyAttaches() {
+        QVERIFY(link.AttachGame());
+        const int withOne = OpenPidfds(); // QProcess may hold one of its own for the game
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(link.AttachGame());
+        QCOMPARE(backend.openHandles(), 1);
+        // Not only the backend's count: the process holds no more descriptors than after one.
+        QCOMPARE(OpenPidfds(), withOne);
+        QCOMPARE(link.ReadGameMemory(L::TeamSlot(1), 2), sim.get(L::TeamSlot(1), 2));
+    }
+
+    void cleanupTestCase() { sim.kill(); }
+};
+
+QTEST_GUILESS_MAIN(LinkEndToEnd)
+#include "tst_link_e2e.moc"

@@ -1,0 +1,185 @@
+// The stand-in game's core on a block of the test's own memory: the end-to-end tests rely on
+// its protocol answering exactly, on its seeded save game, and on its drain.
+
+#include "MemoryLayout.h"
+#include "SimCore.h"
+
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace L = mdlvr::layout;
+using L::Field;
+
+class SimCoreTest : public QObject {
+    Q_OBJECT
+
+    std::vector<std::uint8_t> memory;
+    std::vector<bool> protectCalls;
+    std::unique_ptr<tks::SimCore> core;
+
+    std::uint32_t at(std::uint32_t address, int width) const { return core->Read(address, width); }
+
+private slots:
+    void init() {
+        memory.assign(tks::MappedSize, 0);
+        protectCalls.clear();
+        core = std::make_unique<tks::SimCore>(memory.data(), [this](bool readOnly) {
+            protectCalls.push_back(readOnly);
+            return true;
+        });
+        core->Seed(1);
+    }
+
+    void protocol_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<quint32>("money"); // Money afterwards; 0x1234 before
+        QTest::newRow("get hex") << "get 0x756882 2" << "ok 4660" << 0x1234u;
+        QTest::newRow("get decimal, width 1") << "get 7694466 1" << "ok 52" << 0x1234u;
+        QTest::newRow("set") << "set 0x756882 2 999" << "ok" << 999u;
+        QTest::newRow("set -1 width 2") << "set 0x756882 2 -1" << "ok" << 0xFFFFu;
+        QTest::newRow("set width 1 keeps the high byte") << "set 0x756882 1 0x1FF" << "ok" << 0x12FFu;
+        QTest::newRow("set hex value") << "set 0x756882 2 0xBEEF" << "ok" << 0xBEEFu;
+        QTest::newRow("extra blanks") << "  get   0x756882  2 \r" << "ok 4660" << 0x1234u;
+        QTest::newRow("first mapped byte") << "get 0x756000 1" << QString() << 0x1234u;
+        QTest::newRow("last mapped bytes") << "get 0x77EFFE 2" << QString() << 0x1234u;
+        QTest::newRow("before the mapping") << "get 0x755FFF 1"
+                                            << "error address outside the mapped range" << 0x1234u;
+        QTest::newRow("over the mapping's end") << "set 0x77EFFF 2 0"
+                                                << "error address outside the mapped range" << 0x1234u;
+        QTest::newRow("huge address") << "get 0x100756882 1"
+                                      << "error address outside the mapped range" << 0x1234u;
+        QTest::newRow("width 0") << "get 0x756882 0" << "error bad width (1..4)" << 0x1234u;
+        QTest::newRow("width 5") << "set 0x756882 5 1" << "error bad width (1..4)" << 0x1234u;
+        QTest::newRow("address not a number") << "get money 2" << "error bad address" << 0x1234u;
+        QTest::newRow("trailing junk in a number") << "get 0x756882x 2" << "error bad address"
+                                                   << 0x1234u;
+        QTest::newRow("value too large") << "set 0x756882 2 0x100000000" << "error bad value"
+                                         << 0x1234u;
+        QTest::newRow("missing value") << "set 0x756882 2"
+                                       << "error usage: set ADDR WIDTH VALUE" << 0x1234u;
+        QTest::newRow("extra word") << "get 0x756882 2 2" << "error usage: get ADDR WIDTH" << 0x1234u;
+        QTest::newRow("empty") << "" << "error empty command" << 0x1234u;
+        QTest::newRow("unknown") << "poke 1 2" << "error unknown command" << 0x1234u;
+        QTest::newRow("drain bad word") << "drain maybe" << "error usage: drain on|off" << 0x1234u;
+    }
+    void protocol() {
+        QFETCH(QString, line);
+        QFETCH(QString, reply);
+        QFETCH(quint32, money);
+        core->Write(L::Money, 0x1234, 2);
+        const std::string got = core->Handle(line.toStdString());
+        if (reply.isNull())
+            QVERIFY2(got.rfind("ok ", 0) == 0, got.c_str());
+        else
+            QCOMPARE(QString::fromStdString(got), reply);
+        QCOMPARE(at(L::Money, 2), money);
+        QVERIFY(!core->quitRequested());
+    }
+
+    void protectRefusesSets() {
+        QCOMPARE(core->Handle("protect on"), std::string("ok"));
+        QCOMPARE(core->Handle("set 0x756882 2 5"), std::string("error memory is protected"));
+        QVERIFY(core->Handle("get 0x756882 2").rfind("ok ", 0) == 0);
+        QCOMPARE(core->Handle("protect off"), std::string("ok"));
+        QCOMPARE(core->Handle("set 0x756882 2 5"), std::string("ok"));
+        QCOMPARE(protectCalls, (std::vector<bool>{true, false}));
+
+        tks::SimCore refusing(memory.data(), [](bool) { return false; });
+        QCOMPARE(refusing.Handle("protect on"), std::string("error could not change the protection"));
+        QVERIFY(!refusing.isProtected());
+    }
+
+    void quit() {
+        QCOMPARE(core->Handle("quit"), std::string("ok"));
+        QVERIFY(core->quitRequested());
+    }
+
+    void seededSaveGame() {
+        QCOMPARE(at(L::InvCount, 2), 11u);
+        // Slot 6 holds 太平要术, code bytes 96 31 243 1, split over the two code arrays.
+        QCOMPARE(at(L::InventorySlot(L::InvCodeA, 6), 2), 96u | (31u << 8));
+        QCOMPARE(at(L::InventorySlot(L::InvCodeB, 6), 2), 243u | (1u << 8));
+        QCOMPARE(tks::ItemName(96, 31, 243, 1), std::string_view("太平要术"));
+        constexpr std::uint32_t team[] = {5, 10, 24, 0xFFFF, 0xFFFF};
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(at(L::TeamSlot(k), 2), team[k - 1]);
+        for (int n : {0, 1, 24, 150}) {
+            QCOMPARE(at(L::RecordField(n, Field::LifeCur2), 2), at(L::RecordField(n, Field::LifeCur), 2));
+            QVERIFY(at(L::RecordField(n, Field::LifeCur), 2) <= at(L::RecordField(n, Field::LifeMax), 2));
+            QCOMPARE(at(L::RecordField(n, Field::Attack2), 2), at(L::RecordField(n, Field::Attack), 2));
+            QVERIFY(at(L::RecordField(n, Field::LifeMax), 2) > 100);
+        }
+        const std::uint32_t virtue = at(L::Wisdom, 2);
+        QVERIFY(virtue >= 40 && virtue <= 90);
+        // The same seed gives the same game, another seed another.
+        const std::vector<std::uint8_t> first = memory;
+        core->Seed(1);
+        QVERIFY(memory == first);
+        core->Seed(2);
+        QVERIFY(memory != first);
+    }
+
+    void dumpLine() {
+        core->Write(L::Money, 3456, 2);
+        core->Write(L::TeamSlot(2), 0xFFFF, 2);
+        const std::string dump = core->Handle("dump");
+        QVERIFY2(dump.rfind("ok money=3456 wisdom=", 0) == 0, dump.c_str());
+        QVERIFY2(dump.find(" team=5,65535,24,65535,65535 invcount=11 ") != std::string::npos,
+                 dump.c_str());
+        QVERIFY2(dump.find(" protect=off drain=off") != std::string::npos, dump.c_str());
+    }
+
+    // Life goes down for the protagonist and the members in the slots, stopping at 1; a record
+    // not in the party, and slots that hold no valid id, are left alone.
+    void drain() {
+        auto life = [&](int n) { return at(L::RecordField(n, Field::LifeCur), 2); };
+        auto life2 = [&](int n) { return at(L::RecordField(n, Field::LifeCur2), 2); };
+        core->Write(L::TeamSlot(1), 0x0005, 2);
+        core->Write(L::TeamSlot(2), 0x0105, 2); // 261: no such character
+        core->Write(L::TeamSlot(3), 0x0000, 2);
+        core->Write(L::RecordField(0, Field::LifeCur), 100, 2);
+        core->Write(L::RecordField(0, Field::LifeCur2), 30, 2);
+        core->Write(L::RecordField(5, Field::LifeCur), 26, 2);
+        core->Write(L::RecordField(5, Field::LifeCur2), 1, 2);
+        const std::uint32_t outsider = life(6);
+
+        core->DrainStep(25);
+        QCOMPARE(life(0), 100u); // drain is off
+        core->setDrainEnabled(true);
+        core->DrainStep(25);
+        QCOMPARE(life(0), 75u);
+        QCOMPARE(life2(0), 5u);
+        QCOMPARE(life(5), 1u);
+        QCOMPARE(life2(5), 1u);
+        core->DrainStep(25);
+        QCOMPARE(life2(0), 1u);
+        QCOMPARE(life(5), 1u);
+        QCOMPARE(life(6), outsider);
+
+        core->Write(L::RecordField(0, Field::LifeCur), 0, 2); // a fallen hero stays at 0
+        core->DrainStep(25);
+        QCOMPARE(life(0), 0u);
+
+        QCOMPARE(core->Handle("protect on"), std::string("ok"));
+        core->Write(L::RecordField(5, Field::LifeCur), 90, 2); // the test may, the game may not
+        core->DrainStep(25);
+        QCOMPARE(life(5), 90u);
+    }
+
+    void summaryShowsWhatChanges() {
+        core->Write(L::Money, 4321, 2);
+        core->Write(L::RecordField(0, Field::LifeCur), 345, 2);
+        const std::string text = core->Summary(3);
+        QVERIFY2(text.find("4321") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("Life 345/") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("九蓳黄") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("罗汉丹") != std::string::npos, text.c_str()); // row 2 of 3 shown
+        QVERIFY2(text.find("金创药") == std::string::npos, text.c_str()); // row 3 is not
+    }
+};
+
+QTEST_GUILESS_MAIN(SimCoreTest)
+#include "tst_simcore.moc"
