@@ -1,0 +1,22 @@
+#pragma once
+// A one-line text box whose maximum length limits only what the user types. QLineEdit's own
+// maxLength also cuts text set by the program, but a read or a preset may put a longer number
+// into a box than the user may type (99999 into a four-character box), and it must show whole.
+
+#include <QLineEdit>
+
+namespace velmor {
+
+class TypedLengthEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TypedLengthEdit(int typedMaxLength, QWidget* parent);
+    int typedMaxLength() const { return typedMaxLength_; }
+
+private:
+    int typedMaxLength_;
+    QString accepted_; // the text before the edit being checked
+    friend class TypedLengthValidator;
+};
+
+} // namespace velmor
