@@ -1,15 +1,182 @@
 #include "TeamPanel.h"
 
+#include "CharacterCatalogue.h"
 #include "GameLink.h"
+#include "Look.h"
+#include "MemberList.h"
+#include "MemoryLayout.h"
+#include "Pictures.h"
 #include "StatusCaptions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <optional>
 
 namespace velmor {
 
+using look::Place;
+namespace layout = mdlvr::layout;
+
+namespace {
+
+const QString EmptyText = QStringLiteral("空");
+const QString UnsetCode = QStringLiteral("255");
+const QString LabelCaptions[TeamPanel::Slots] = {
+    QStringLiteral("队员一:"), QStringLiteral("队员二:"), QStringLiteral("队员三:"),
+    QStringLiteral("队员四:"), QStringLiteral("队员五:")};
+
+// Row N of the panel lies 600 twips below row N-1.
+constexpr int RowTw(int slot) { return 600 * (slot - 1); }
+
+// The code boxes hold decimal text; a save takes the lowest 8 bits of its 32-bit value and
+// skips a box whose text is no 32-bit number.
+std::optional<std::uint8_t> CodeByte(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFFu);
+}
+
+} // namespace
+
 TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), link_(link) {}
+    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), link_(link) {
+    const QStringList names = CharacterCatalogue::Names();
 
-void TeamPanel::ReadTeamSlots() {}
+    for (int n = 1; n <= Slots; ++n) {
+        auto* label = new QLabel(LabelCaptions[n - 1], this);
+        label->setObjectName(QStringLiteral("Label%1").arg(n + 2));
+        label->setFont(look::SongFont(15, true));
+        label->setStyleSheet(QStringLiteral("color: rgb(224, 224, 224); background: black;"));
+        Place(label, 120, 360 + RowTw(n), 1110, 300);
+        labels_[n - 1] = label;
 
-int TeamPanel::selectedEntry(int) const { return -1; }
+        // The code boxes are never shown; they carry the chosen bytes to the save.
+        for (int half = 0; half < 2; ++half) {
+            auto* box = new QLineEdit(UnsetCode, this);
+            box->setObjectName(QStringLiteral("txtdwdm%1").arg(2 * n - 1 + half));
+            box->setReadOnly(true);
+            Place(box, half == 0 ? 1200 : 1800, 120 + RowTw(n), 615, 270);
+            box->hide();
+            codeBoxes_[2 * n - 2 + half] = box;
+        }
+
+        auto* list = new MemberList(this);
+        list->setObjectName(QStringLiteral("Combo%1").arg(n));
+        list->setFont(look::SongFont(10.5, true));
+        QPalette p = list->palette();
+        // A disabled list keeps its ground and greys only its text.
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(group, QPalette::Base, QColor(192, 255, 192));
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::Text, QColor(0, 0, 255));
+            p.setColor(group, QPalette::ButtonText, QColor(0, 0, 255));
+        }
+        list->setPalette(p);
+        list->addItems(names);
+        // Start with no entry selected and the empty entry's name in the text part.
+        list->setCurrentIndex(-1);
+        list->setEditText(EmptyText);
+        list->setEnabled(n == 1);
+        Place(list, 1200, 360 + RowTw(n), 2055, 330);
+        lists_[n - 1] = list;
+    }
+
+    cmddwbc = new QPushButton(this);
+    cmddwbc->setObjectName(QStringLiteral("cmddwbc"));
+    cmddwbc->setIcon(pictures::SaveButton());
+    cmddwbc->setIconSize(QSize(65, 31));
+    cmddwbc->setToolTip(QStringLiteral("保存"));
+    Place(cmddwbc, 3720, 2640, 855, 495);
+
+    connect(lists_[0], &MemberList::chosen, this, &TeamPanel::Combo1_Click);
+    connect(lists_[1], &MemberList::chosen, this, &TeamPanel::Combo2_Click);
+    connect(lists_[2], &MemberList::chosen, this, &TeamPanel::Combo3_Click);
+    connect(lists_[3], &MemberList::chosen, this, &TeamPanel::Combo4_Click);
+    connect(lists_[4], &MemberList::chosen, this, &TeamPanel::Combo5_Click);
+    connect(cmddwbc, &QPushButton::clicked, this, &TeamPanel::cmddwbc_Click);
+}
+
+void TeamPanel::Combo1_Click() { selectionHandling(1); }
+void TeamPanel::Combo2_Click() { selectionHandling(2); }
+void TeamPanel::Combo3_Click() { selectionHandling(3); }
+void TeamPanel::Combo4_Click() { selectionHandling(4); }
+void TeamPanel::Combo5_Click() { selectionHandling(5); }
+
+int TeamPanel::selectedEntry(int slot) const {
+    if (slot < 1 || slot > Slots)
+        return -1;
+    return lists_[slot - 1]->currentIndex();
+}
+
+void TeamPanel::selectionHandling(int slot) {
+    const int index = selectedEntry(slot);
+    if (const auto bytes = CharacterCatalogue::Forward(index)) {
+        codeBox(2 * slot - 1)->setText(QString::number(bytes->low));
+        codeBox(2 * slot)->setText(QString::number(bytes->high));
+    }
+
+    if (selectedEntry(slot) > CharacterCatalogue::EmptyEntry) {
+        if (slot < Slots)
+            list(slot + 1)->setEnabled(true);
+        return;
+    }
+
+    // Empty (or nothing): the later slots cannot hold anyone either.
+    for (int later = slot + 1; later <= Slots; ++later) {
+        list(later)->setEnabled(false);
+        assignEntry(later, CharacterCatalogue::EmptyEntry);
+    }
+    emit memberHoldsStopped(slot);
+}
+
+void TeamPanel::assignEntry(int slot, int index) {
+    MemberList* l = list(slot);
+    if (l->currentIndex() == index)
+        return; // the code boxes and the next list's flag already agree with this entry
+    l->setCurrentIndex(index);
+    selectionHandling(slot);
+}
+
+void TeamPanel::ReadTeamSlots() {
+    // Every slot is read before any list changes: the handling of one list resets later ones.
+    std::array<std::uint8_t, Slots> lowBytes{};
+    for (int n = 1; n <= Slots; ++n)
+        lowBytes[n - 1] = static_cast<std::uint8_t>(link_.ReadGameMemory(layout::TeamSlot(n), 1));
+    for (int n = 1; n <= Slots; ++n) {
+        if (const auto entry = CharacterCatalogue::Backward(lowBytes[n - 1]))
+            assignEntry(n, *entry);
+    }
+}
+
+void TeamPanel::cmddwbc_Click() {
+    // A list with nothing selected was never read from the game nor chosen: its code boxes
+    // say nothing about the team, so its slot is left as the game has it.
+    std::array<bool, Slots> writable{};
+    bool any = false;
+    for (int n = 1; n <= Slots; ++n) {
+        writable[n - 1] = selectedEntry(n) >= 0;
+        any = any || writable[n - 1];
+    }
+    if (!any || !link_.AttachGame()) {
+        setTitle(captions::TeamSaveFailed);
+        return;
+    }
+
+    bool allWritten = true;
+    for (int k = 1; k <= 2 * Slots; ++k) {
+        if (!writable[(k - 1) / 2])
+            continue;
+        const auto byte = CodeByte(codeBox(k)->text());
+        if (!byte)
+            continue;
+        if (!link_.WriteGameMemory(layout::TeamSlots + static_cast<layout::Address>(k - 1), *byte, 1))
+            allWritten = false;
+    }
+    setTitle(allWritten ? captions::TeamSaveOk : captions::TeamSaveFailed);
+}
 
 } // namespace velmor
