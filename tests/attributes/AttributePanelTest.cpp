@@ -1,0 +1,526 @@
+// The attribute panel for the protagonist, on a fake game: layout, reading, presets, saving,
+// the hold, captions, and the faults mended over the plain behaviour (refused writes, empty
+// direct boxes, never-set held values, failed reads).
+
+#include "PanelFixture.h"
+
+#include "StatusCaptions.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QTimer>
+
+using namespace velmor;
+using namespace velmor::test;
+namespace layout = mdlvr::layout;
+
+namespace {
+
+QRect Twips(int l, int t, int w, int h) { return look::TwRect(l, t, w, h); }
+
+// Protagonist's fields with distinct values, as the game would hold them.
+struct Seeded {
+    Field field;
+    std::uint32_t value;
+};
+const Seeded ProtagonistValues[] = {
+    {Field::LifeCur, 812},  {Field::LifeMax, 900},   {Field::PowerCur, 301},
+    {Field::PowerMax, 350}, {Field::Attack, 77},     {Field::Defense, 66},
+    {Field::Hit, 55},       {Field::Dodge, 44},      {Field::Speed, 33},
+    {Field::Luck, 22},      {Field::Move, 11},       {Field::Insight, 99},
+    {Field::Attack2, 1077}, {Field::Defense2, 1066}, {Field::Skills, 0x123456},
+    {Field::Soul, 4321},    {Field::BeastEssence, 1234}};
+
+void SeedGame(FakeGame& game) {
+    for (const Seeded& s : ProtagonistValues)
+        game.poke(RecordField(0, s.field), s.value, s.field == Field::Skills ? 3 : 2);
+    game.poke(layout::Money, 3456, 2);
+    game.poke(layout::Wisdom, 61, 2);
+    game.poke(layout::Benevolence, 62, 2);
+    game.poke(layout::Courage, 63, 2);
+    game.poke(layout::Medicine, 64, 2);
+}
+
+} // namespace
+
+class AttributePanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void boxes_data();
+    void boxes();
+    void buttonsAndPictures();
+    void labels();
+    void startState();
+    void typedLengthLimitsTypingOnly();
+    void readsTwentyFieldsInOrder();
+    void failedReadChangesNoBox_data();
+    void failedReadChangesNoBox();
+    void presetsOnlyFillBoxes();
+    void saveWritesDirectFieldsThenHoldWritesPairs();
+    void directConversions_data();
+    void directConversions();
+    void heldConversions();
+    void emptyBoxesWriteNothing();
+    void failureCaptions();
+    void secondSaveKeepsTheHoldsEnd();
+    void stopEndsHoldAndGoneGameIsSkipped();
+    void escapeShowsProtagonist();
+};
+
+void AttributePanelTest::boxes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<int>("maxTyped");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<double>("points");
+    auto row = [](const char* name, int l, int t, int w, int h, int maxTyped, bool held,
+                  double points = 10.5) {
+        QTest::newRow(name) << QString::fromLatin1(name) << Twips(l, t, w, h) << maxTyped << held
+                            << points;
+    };
+    row("txtsxsm1", 720, 1440, 615, 270, 4, true);
+    row("txtsxsm2", 1320, 1440, 615, 270, 4, true);
+    row("txtsxnl1", 720, 1800, 615, 270, 4, true);
+    row("txtsxnl2", 1320, 1800, 615, 270, 4, true);
+    row("txtsxgj", 720, 2160, 615, 270, 4, true);
+    row("txtsxfy", 720, 2520, 615, 270, 4, true);
+    row("txtsxmz", 720, 2880, 615, 270, 4, true);
+    row("txtsxsb", 720, 3240, 615, 270, 4, true);
+    row("txtsxsd", 2640, 1440, 615, 270, 3, true);
+    row("txtsxxy", 2640, 1800, 615, 270, 3, true);
+    row("txtsxyd", 2640, 2160, 615, 255, 3, true);
+    row("txtsxwx", 2640, 2520, 615, 270, 3, true);
+    row("txtsxjn", 1680, 3240, 975, 255, 4, true);
+    row("txtsxjq", 3480, 3210, 1185, 315, 5, false, 12);
+    row("txtsxzh", 3960, 1080, 615, 270, 4, false);
+    row("txtsxrd", 3960, 1440, 615, 270, 4, false);
+    row("txtsxyq", 3960, 1800, 615, 270, 4, false);
+    row("txtsxys", 3960, 2160, 615, 270, 4, false);
+    row("txtsxlh", 3960, 2520, 615, 270, 4, false);
+    row("txtsxsy", 3960, 2880, 615, 270, 4, false);
+}
+
+void AttributePanelTest::boxes() {
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(int, maxTyped);
+    QFETCH(bool, held);
+    QFETCH(double, points);
+    PanelFixture f;
+    auto* box = f.panel->findChild<TypedLengthEdit*>(name);
+    QVERIFY(box);
+    QCOMPARE(box->geometry(), rect);
+    QCOMPARE(box->typedMaxLength(), maxTyped);
+    QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(box->palette().color(QPalette::Base),
+             held ? QColor(192, 255, 192) : QColor(192, 255, 255));
+    QCOMPARE(box->font().pointSizeF(), points);
+    QVERIFY(box->font().bold());
+    QCOMPARE(box->font().family(), QStringLiteral("宋体"));
+    QVERIFY(box->text().isEmpty());
+}
+
+void AttributePanelTest::buttonsAndPictures() {
+    PanelFixture f;
+    struct Expect {
+        const char* name;
+        QRect rect;
+        QSize picture;
+    } const expected[] = {
+        {"cmdsxzj", Twips(1200, 240, 855, 375), {60, 26}},
+        {"cmdsxdy1", Twips(2040, 240, 855, 375), {60, 25}},
+        {"cmdsxdy2", Twips(2880, 240, 855, 375), {60, 25}},
+        {"cmdsxdy3", Twips(1200, 600, 855, 375), {60, 25}},
+        {"cmdsxdy4", Twips(2040, 600, 855, 375), {60, 25}},
+        {"cmdsxdy5", Twips(2880, 600, 855, 375), {60, 23}},
+        {"cmdsxbc", Twips(3840, 240, 735, 375), {65, 31}},
+        {"cmdsxbc1", Twips(-1000, 240, 735, 375), {65, 31}},
+        {"cmdsxbc2", Twips(-1000, 240, 735, 375), {65, 31}},
+        {"cmdsxbc3", Twips(-1000, 240, 735, 375), {65, 31}},
+        {"cmdsxbc4", Twips(-1000, 240, 735, 375), {65, 31}},
+        {"cmdsxbc5", Twips(-1000, 240, 735, 375), {65, 31}},
+        {"cmdsxqn", Twips(3840, 615, 735, 375), {57, 31}},
+    };
+    for (const Expect& e : expected) {
+        auto* b = f.panel->findChild<QPushButton*>(QLatin1String(e.name));
+        QVERIFY2(b, e.name);
+        QCOMPARE(b->geometry(), e.rect);
+        QVERIFY2(b->text().isEmpty(), e.name);
+        QCOMPARE(b->iconSize(), e.picture);
+        QVERIFY2(!b->icon().isNull(), e.name);
+    }
+    // A parked button lies wholly left of the frame.
+    QVERIFY(f.panel->cmdsxbc1->geometry().right() < 0);
+
+    auto* portrait = f.panel->findChild<QLabel*>(QStringLiteral("Image1"));
+    QVERIFY(portrait);
+    QCOMPARE(portrait->geometry(), Twips(120, 240, 1050, 1050));
+    QVERIFY(portrait->hasScaledContents());
+    QCOMPARE(portrait->pixmap().size(), QSize(70, 70));
+}
+
+void AttributePanelTest::labels() {
+    PanelFixture f;
+    struct Expect {
+        const char* text;
+        int left, top, width;
+    } const expected[] = {
+        {"生命:", 120, 1440, 570},  {"内力:", 120, 1800, 570},  {"攻击:", 120, 2160, 570},
+        {"防御:", 120, 2520, 570},  {"命中:", 120, 2880, 570},  {"闪避:", 120, 3240, 570},
+        {"速度:", 2040, 1440, 570}, {"幸运:", 2040, 1800, 570}, {"移动:", 2040, 2160, 570},
+        {"悟性:", 2040, 2520, 570}, {"技能↓", 1680, 3000, 690}, {"智慧:", 3360, 1080, 570},
+        {"仁德:", 3360, 1440, 570}, {"勇气:", 3360, 1800, 570}, {"医术:", 3360, 2160, 570},
+        {"灵魂:", 3360, 2520, 570}, {"兽元:", 3360, 2880, 570}, {"金钱:", 2880, 3240, 570},
+    };
+    QCOMPARE(f.panel->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label2_"))).size(),
+             18);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        auto* l = f.panel->findChild<QLabel*>(QStringLiteral("Label2_%1").arg(i));
+        QVERIFY(l);
+        QCOMPARE(l->text(), QString::fromUtf8(expected[i].text));
+        QCOMPARE(l->geometry(), Twips(expected[i].left, expected[i].top, expected[i].width, 210));
+        QCOMPARE(l->palette().color(QPalette::WindowText), QColor(245, 0, 0));
+        QCOMPARE(l->palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(l->autoFillBackground());
+        QCOMPARE(l->font().pointSizeF(), 10.5);
+        QVERIFY(l->font().bold());
+    }
+}
+
+void AttributePanelTest::startState() {
+    PanelFixture f;
+    QCOMPARE(f.panel->objectName(), QStringLiteral("faesx"));
+    QCOMPARE(f.panel->title(), captions::AttributePanel);
+    const std::pair<const char*, int> timers[] = {
+        {"tmrsxzj", 100},   {"tmrsxzj1", 50000},  {"tmrsxdy1", 100}, {"tmrsxdy10", 50000},
+        {"tmrsxdy2", 100},  {"tmrsxdy20", 50000}, {"tmrsxdy3", 100}, {"tmrsxdy30", 50000},
+        {"tmrsxdy4", 100},  {"tmrsxdy40", 50000}, {"tmrsxdy5", 100}, {"tmrsxdy50", 50000},
+    };
+    for (const auto& [name, interval] : timers) {
+        auto* t = f.panel->findChild<QTimer*>(QLatin1String(name));
+        QVERIFY2(t, name);
+        QCOMPARE(t->interval(), interval);
+        QVERIFY2(!t->isActive(), name);
+        QVERIFY2(!t->isSingleShot(), name);
+    }
+    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc));
+    for (auto* b : {f.panel->cmdsxbc1, f.panel->cmdsxbc2, f.panel->cmdsxbc3, f.panel->cmdsxbc4,
+                    f.panel->cmdsxbc5})
+        QVERIFY(PanelFixture::parked(b));
+    // Nothing touches the game until asked.
+    QVERIFY(f.game.log().empty());
+    QCOMPARE(f.game.lookups(), 0);
+}
+
+void AttributePanelTest::typedLengthLimitsTypingOnly() {
+    PanelFixture f;
+    auto* speed = f.panel->txtsxsd; // three characters
+    QTest::keyClicks(speed, QStringLiteral("12345"));
+    QCOMPARE(speed->text(), QStringLiteral("123"));
+
+    // Text the program puts in stays whole, even beyond the typed limit.
+    f.panel->txtsxjn->setText(QStringLiteral("16777215"));
+    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("16777215"));
+    // The user can shorten an over-long text but not lengthen it.
+    f.panel->txtsxjn->end(false);
+    QTest::keyClick(f.panel->txtsxjn, Qt::Key_Backspace);
+    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("1677721"));
+    QTest::keyClicks(f.panel->txtsxjn, QStringLiteral("9"));
+    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("1677721"));
+    f.panel->txtsxjn->selectAll();
+    QTest::keyClicks(f.panel->txtsxjn, QStringLiteral("42"));
+    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("42"));
+}
+
+void AttributePanelTest::readsTwentyFieldsInOrder() {
+    PanelFixture f;
+    SeedGame(f.game);
+    f.panel->ReadProtagonistAttributes();
+
+    const QStringList expectedReads = {
+        AccessText(RecordField(0, Field::Skills), 3), AccessText(RecordField(0, Field::LifeCur), 2),
+        AccessText(RecordField(0, Field::LifeMax), 2), AccessText(RecordField(0, Field::PowerCur), 2),
+        AccessText(RecordField(0, Field::PowerMax), 2), AccessText(RecordField(0, Field::Attack), 2),
+        AccessText(RecordField(0, Field::Defense), 2), AccessText(RecordField(0, Field::Hit), 2),
+        AccessText(RecordField(0, Field::Dodge), 2), AccessText(RecordField(0, Field::Speed), 2),
+        AccessText(RecordField(0, Field::Luck), 2), AccessText(RecordField(0, Field::Move), 2),
+        AccessText(RecordField(0, Field::Insight), 2), AccessText(layout::Money, 2),
+        AccessText(layout::Wisdom, 2), AccessText(layout::Benevolence, 2),
+        AccessText(layout::Courage, 2), AccessText(layout::Medicine, 2),
+        AccessText(RecordField(0, Field::Soul), 2), AccessText(RecordField(0, Field::BeastEssence), 2),
+    };
+    QCOMPARE(AccessTexts(f.game.log()), expectedReads);
+    QCOMPARE(f.game.lookups(), 1);
+    // The protagonist's panel shows the first word of each combat pair, Skills from 3 bytes.
+    QCOMPARE(f.boxTexts(), QString("812 900 301 350 77 66 55 44 33 22 11 99 1193046 "
+                                   "3456 61 62 63 64 4321 1234")
+                               .split(' '));
+}
+
+void AttributePanelTest::failedReadChangesNoBox_data() {
+    QTest::addColumn<int>("failure");
+    QTest::newRow("game not running") << 0;
+    QTest::newRow("window found but process not opened") << 1;
+    QTest::newRow("first read fails") << 2;
+    QTest::newRow("last read fails") << 3;
+}
+
+void AttributePanelTest::failedReadChangesNoBox() {
+    QFETCH(int, failure);
+    PanelFixture f;
+    SeedGame(f.game);
+    f.setAllBoxes(QStringLiteral("7"));
+    f.panel->txtsxjq->setText(QStringLiteral("typed"));
+    const QStringList before = f.boxTexts();
+    switch (failure) {
+    case 0: f.game.stop(); break;
+    case 1: f.game.refuseOpen(true); break;
+    case 2: f.game.makeUnreadable(RecordField(0, Field::Skills), 3); break;
+    case 3: f.game.makeUnreadable(RecordField(0, Field::BeastEssence), 2); break;
+    }
+    f.panel->ReadProtagonistAttributes();
+    QCOMPARE(f.boxTexts(), before);
+    QCOMPARE(f.panel->title(), captions::AttributePanel);
+}
+
+void AttributePanelTest::presetsOnlyFillBoxes() {
+    PanelFixture f;
+    f.panel->setTitle(captions::AttributeSaveOk);
+    f.panel->cmdsxqn->click();
+    QCOMPARE(f.boxTexts(), QString("9999 9999 9999 9999 9999 9999 9999 9999 250 250 100 250 99999 "
+                                   "30000 999 999 999 999 9999 9999")
+                               .split(' '));
+    QVERIFY(f.game.log().empty());
+    QCOMPARE(f.game.lookups(), 0);
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+    QVERIFY(!f.panel->tmrsxzj->isActive());
+}
+
+void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
+    PanelFixture f;
+    const QStringList held = QString("-5 2 3 4 5 6 7 8 9 10 11 12 13").split(' ');
+    const auto heldBoxes = {f.panel->txtsxsm1, f.panel->txtsxsm2, f.panel->txtsxnl1,
+                            f.panel->txtsxnl2, f.panel->txtsxgj,  f.panel->txtsxfy,
+                            f.panel->txtsxmz,  f.panel->txtsxsb,  f.panel->txtsxsd,
+                            f.panel->txtsxxy,  f.panel->txtsxyd,  f.panel->txtsxwx,
+                            f.panel->txtsxjn};
+    int i = 0;
+    for (auto* box : heldBoxes)
+        box->setText(held[i++]);
+    f.panel->txtsxjq->setText(QStringLiteral("30000"));
+    f.panel->txtsxzh->setText(QStringLiteral("21"));
+    f.panel->txtsxrd->setText(QStringLiteral("22"));
+    f.panel->txtsxyq->setText(QStringLiteral("23"));
+    f.panel->txtsxys->setText(QStringLiteral("24"));
+    f.panel->txtsxlh->setText(QStringLiteral("25"));
+    f.panel->txtsxsy->setText(QStringLiteral("26"));
+
+    f.panel->cmdsxbc->click();
+    // The save writes only the seven direct fields; the held ones wait for the first tick.
+    QCOMPARE(AccessTexts(f.game.log()),
+             QStringList({AccessText(layout::Money, 2, 30000), AccessText(layout::Wisdom, 2, 21),
+                          AccessText(layout::Benevolence, 2, 22), AccessText(layout::Courage, 2, 23),
+                          AccessText(layout::Medicine, 2, 24),
+                          AccessText(RecordField(0, Field::Soul), 2, 25),
+                          AccessText(RecordField(0, Field::BeastEssence), 2, 26)}));
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+    QVERIFY(f.panel->tmrsxzj->isActive());
+    QVERIFY(f.panel->tmrsxzj1->isActive());
+    QVERIFY(!f.panel->tmrsxdy1->isActive());
+
+    f.game.clearLog();
+    f.panel->tmrsxzj_Timer();
+    auto w = [](Field field, std::uint32_t v) { return AccessText(RecordField(0, field), 2, v); };
+    const QStringList expectedHold = {
+        w(Field::Skills, 13),   w(Field::LifeCur, 0xFFFB), w(Field::LifeCur2, 0xFFFB),
+        w(Field::LifeMax, 2),   w(Field::PowerCur, 3),     w(Field::PowerCur2, 3),
+        w(Field::PowerMax, 4),  w(Field::Attack, 5),       w(Field::Attack2, 5),
+        w(Field::Defense, 6),   w(Field::Defense2, 6),     w(Field::Hit, 7),
+        w(Field::Hit2, 7),      w(Field::Dodge, 8),        w(Field::Dodge2, 8),
+        w(Field::Speed, 9),     w(Field::Speed2, 9),       w(Field::Luck, 10),
+        w(Field::Luck2, 10),    w(Field::Move, 11),        w(Field::Move2, 11),
+        w(Field::Insight, 12),  w(Field::Insight2, 12),
+    };
+    QCOMPARE(AccessTexts(f.game.writes()), expectedHold);
+    QCOMPARE(f.game.lookups(), 2); // every tick attaches afresh
+}
+
+void AttributePanelTest::directConversions_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("value");
+    QTest::newRow("beyond 16 bits keeps the low bits") << "99999" << true << 34463;
+    QTest::newRow("minus one") << "-1" << true << 0xFFFF;
+    QTest::newRow("digits then letters") << "12abc" << true << 12;
+    QTest::newRow("half to even") << "12.5" << true << 12;
+    QTest::newRow("zero") << "0" << true << 0;
+    QTest::newRow("empty is not written") << "" << false << 0;
+    QTest::newRow("letters are not written") << "abc" << false << 0;
+    QTest::newRow("beyond 32 bits is not written") << "2147483648" << false << 0;
+}
+
+void AttributePanelTest::directConversions() {
+    QFETCH(QString, text);
+    QFETCH(bool, written);
+    QFETCH(int, value);
+    PanelFixture f;
+    f.game.poke(layout::Money, 777, 2);
+    f.panel->txtsxjq->setText(text);
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.game.peek(layout::Money, 2), written ? std::uint32_t(value) : 777u);
+    QCOMPARE(f.game.writes().size(), std::size_t(written ? 1 : 0));
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+}
+
+void AttributePanelTest::heldConversions() {
+    PanelFixture f;
+    auto heldAttack = [&] {
+        f.game.clearLog();
+        f.panel->tmrsxzj_Timer();
+        QStringList attack;
+        for (const QString& a : AccessTexts(f.game.writes()))
+            if (a.section('=', 0, 0) == AccessText(RecordField(0, Field::Attack), 2, 0).section('=', 0, 0))
+                attack << a.section('=', 1);
+        return attack.join(',');
+    };
+    // Never set, and the first text does not convert: the hold leaves Attack alone.
+    f.panel->txtsxgj->setText(QStringLiteral("40000"));
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(heldAttack(), QString());
+    QVERIFY(!f.panel->heldValues().Held(0, 5).has_value());
+
+    f.panel->txtsxgj->setText(QStringLiteral("12.5"));
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(heldAttack(), QStringLiteral("12"));
+    f.panel->txtsxgj->setText(QStringLiteral(" 13.5 "));
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(heldAttack(), QStringLiteral("14"));
+    // A text that does not convert keeps the earlier value, which is still held.
+    for (const char* text : {"40000", "12abc", ""}) {
+        f.panel->txtsxgj->setText(QLatin1String(text));
+        f.panel->cmdsxbc_Click();
+        QCOMPARE(heldAttack(), QStringLiteral("14"));
+    }
+    // Rows of the other persons are untouched by the protagonist's save.
+    for (int row = 1; row < HeldValues::Rows; ++row)
+        QVERIFY(!f.panel->heldValues().Held(row, 5).has_value());
+}
+
+void AttributePanelTest::emptyBoxesWriteNothing() {
+    PanelFixture f;
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+    f.panel->tmrsxzj_Timer();
+    f.panel->tmrsxzj_Timer();
+    QVERIFY(f.game.writes().empty());
+    // The presets' Skills (99999) never converts, so Skills stays the game's own.
+    f.panel->cmdsxqn_Click();
+    f.panel->cmdsxbc_Click();
+    f.game.clearLog();
+    f.panel->tmrsxzj_Timer();
+    QCOMPARE(f.game.writes().size(), std::size_t(22));
+    for (const FakeGame::Access& a : f.game.writes())
+        QVERIFY(a.address != RecordField(0, Field::Skills));
+}
+
+void AttributePanelTest::failureCaptions() {
+    PanelFixture f;
+    f.panel->cmdsxqn_Click();
+
+    f.game.stop();
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
+    QVERIFY(f.game.log().empty());
+    QVERIFY(!f.panel->tmrsxzj->isActive());
+    QVERIFY(!f.panel->tmrsxzj1->isActive());
+    QVERIFY(!f.panel->heldValues().Held(0, 1).has_value());
+
+    // Back again: the next save works without anything else done.
+    f.game.start();
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+    QCOMPARE(f.game.peek(layout::Money, 2), 30000u);
+
+    // A refused write (a read-only field) is a failure, and the other writes still happen.
+    f.game.protect(layout::Wisdom, 2);
+    f.panel->txtsxjq->setText(QStringLiteral("1234"));
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
+    QCOMPARE(f.game.peek(layout::Money, 2), 1234u);
+    QCOMPARE(f.game.peek(RecordField(0, Field::BeastEssence), 2), 9999u);
+    QCOMPARE(f.panel->heldValues().Held(0, 1), std::optional<std::int16_t>(9999));
+
+    // Reading never sets a caption.
+    f.panel->ReadProtagonistAttributes();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
+}
+
+void AttributePanelTest::secondSaveKeepsTheHoldsEnd() {
+    PanelFixture f;
+    f.panel->txtsxsm1->setText(QStringLiteral("100"));
+    f.panel->cmdsxbc_Click();
+    QTest::qWait(300);
+    const int left = f.panel->tmrsxzj1->remainingTime();
+    f.panel->txtsxsm1->setText(QStringLiteral("200"));
+    f.panel->cmdsxbc_Click();
+    // Enabling a running stop timer does not start its 50 s again.
+    QVERIFY2(f.panel->tmrsxzj1->remainingTime() <= left,
+             qPrintable(QString::number(f.panel->tmrsxzj1->remainingTime())));
+    QVERIFY(f.panel->tmrsxzj1->remainingTime() < 49800);
+    // While the event loop ran, the hold ticked and wrote the first value.
+    QCOMPARE(f.game.peek(RecordField(0, Field::LifeCur), 2), 100u);
+    f.panel->tmrsxzj_Timer();
+    QCOMPARE(f.game.peek(RecordField(0, Field::LifeCur2), 2), 200u);
+}
+
+void AttributePanelTest::stopEndsHoldAndGoneGameIsSkipped() {
+    PanelFixture f;
+    f.panel->txtsxsm1->setText(QStringLiteral("100"));
+    f.panel->cmdsxbc_Click();
+    f.panel->tmrsxdy1->start(); // another hold runs on
+    f.game.stop();
+    f.game.clearLog();
+    f.panel->tmrsxzj_Timer();
+    QVERIFY(f.game.log().empty());
+    QVERIFY(f.panel->tmrsxzj->isActive());
+
+    f.panel->tmrsxzj1_Timer();
+    QVERIFY(!f.panel->tmrsxzj->isActive());
+    QVERIFY(!f.panel->tmrsxzj1->isActive());
+    QVERIFY(f.panel->tmrsxdy1->isActive());
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+}
+
+void AttributePanelTest::escapeShowsProtagonist() {
+    PanelFixture f;
+    SeedGame(f.game);
+    f.host.resize(400, 300);
+    f.host.show();
+    QApplication::setActiveWindow(&f.host);
+    QVERIFY(QTest::qWaitForWindowActive(&f.host));
+
+    // A member's save button is in place, as after a member button.
+    f.panel->setTeamLink([] {}, [](int) { return 3; });
+    f.panel->cmdsxdy2_Click();
+    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc2));
+
+    // Hidden, the panel ignores Esc.
+    f.panel->hide();
+    QTest::keyClick(&f.host, Qt::Key_Escape);
+    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc2));
+    QVERIFY(f.panel->txtsxsm1->text().isEmpty());
+
+    f.panel->show();
+    QTest::keyClick(f.panel->txtsxgj, Qt::Key_Escape);
+    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc));
+    for (auto* b : {f.panel->cmdsxbc1, f.panel->cmdsxbc2, f.panel->cmdsxbc3, f.panel->cmdsxbc4,
+                    f.panel->cmdsxbc5})
+        QVERIFY(PanelFixture::parked(b));
+    QCOMPARE(f.panel->txtsxsm1->text(), QStringLiteral("812"));
+}
+
+QTEST_MAIN(AttributePanelTest)
+#include "AttributePanelTest.moc"
