@@ -6,6 +6,7 @@
 //
 // Prints one line per failed check and a final "N passed, M failed"; exits non-zero on failure.
 
+#include "Check.h"
 #include "GameLink.h"
 #include "MemoryLayout.h"
 #include "SimProcess.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,35 +27,13 @@ using L::Field;
 using velmor::win32test::SimProcess;
 
 std::string g_simPath;
-int g_failedChecks = 0; // within the running test
 
-void Fail(const char* file, int line, const std::string& what) {
-    ++g_failedChecks;
-    std::printf("  FAIL %s:%d: %s\n", file, line, what.c_str());
-    std::fflush(stdout);
-}
-
-std::string Show(std::uint32_t v) { return std::to_string(v); }
-std::string Show(int v) { return std::to_string(v); }
-std::string Show(bool v) { return v ? "true" : "false"; }
-std::string Show(const std::optional<std::uint32_t>& v) { return v ? std::to_string(*v) : "nothing"; }
-
-#define CHECK(cond)                                                                            \
-    ((cond) ? true : (Fail(__FILE__, __LINE__, "CHECK(" #cond ")"), false))
-// `what` names the case of a table row in the failure line.
-#define CHECK_EQ(actual, expected, what)                                                       \
-    do {                                                                                       \
-        const auto a_ = (actual);                                                              \
-        const auto e_ = (expected);                                                            \
-        if (!(a_ == e_))                                                                       \
-            Fail(__FILE__, __LINE__,                                                           \
-                 std::string(what) + ": " #actual " is " + Show(a_) + ", expected " + Show(e_)); \
-    } while (0)
 // Ends the test when the game could not be started: nothing after it would mean anything.
 #define START(sim)                                                                             \
     do {                                                                                       \
         if (!(sim).start()) {                                                                  \
-            Fail(__FILE__, __LINE__, "cannot start the stand-in game: " + (sim).error());      \
+            ::velmor::check::Fail(__FILE__, __LINE__,                                      \
+                                  "cannot start the stand-in game: " + (sim).error());      \
             return;                                                                            \
         }                                                                                      \
     } while (0)
@@ -272,23 +249,14 @@ void GameClosedAndStartedAgain() {
 
 int main(int argc, char** argv) {
     g_simPath = argc > 1 ? argv[1] : SimProcess::DefaultPath();
-    const std::pair<const char*, std::function<void()>> tests[] = {
+    return velmor::check::RunTests({
         {"game not running", GameNotRunning},
         {"attach and read seeded values", AttachAndReadSeededValues},
         {"writes land on their bytes only", WritesLandOnTheirBytesOnly},
         {"access outside the regions refused", AccessOutsideTheRegionsRefused},
-        {"writes refused while the game protects its memory", WritesRefusedWhileTheGameProtectsItsMemory},
+        {"writes refused while the game protects its memory",
+         WritesRefusedWhileTheGameProtectsItsMemory},
         {"one handle open at a time", OneHandleOpenAtATime},
         {"game closed and started again", GameClosedAndStartedAgain},
-    };
-    int passed = 0, failed = 0;
-    for (const auto& [name, run] : tests) {
-        std::printf("%s\n", name);
-        std::fflush(stdout);
-        g_failedChecks = 0;
-        run();
-        (g_failedChecks == 0 ? passed : failed) += 1;
-    }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    });
 }
