@@ -138,11 +138,14 @@ const std::array<Trigram, 8> Trigrams = {{
     {"乾", 315, {true, true, true}, White},
 }};
 
-constexpr QPointF PlateCentre(159, 130);
-constexpr double PlateApothem = 104;
-constexpr double FirstLineRadius = 50;
-constexpr double LineSpacing = 12;
-constexpr double LineThickness = 7;
+// The window shows the picture stretched a little and cut at about y = 8 and y = 246: the
+// plate and the four direction words stay inside that band.
+constexpr QPointF PlateCentre(159, 127);
+constexpr double PlateApothem = 96;
+constexpr double RingRadius = 37;
+constexpr double FirstLineRadius = 46;
+constexpr double LineSpacing = 11.5;
+constexpr double LineThickness = 6.5;
 // Each line spans this share of its own radius on either side of the axis, so the lines widen
 // outwards like the plate's sectors and never touch their neighbours.
 constexpr double LineHalfSpan = 0.36;
@@ -234,7 +237,7 @@ QImage PaintDiagram() {
     p.setPen(QPen(QColor(96, 94, 88, 160), 1));
     for (int k = 0; k < 8; ++k) {
         const QPointF d = Direction(22.5 + 45.0 * k);
-        p.drawLine(PlateCentre + d * 42, PlateCentre + d * ((PlateApothem - 5) / std::cos(M_PI / 8)));
+        p.drawLine(PlateCentre + d * RingRadius, PlateCentre + d * ((PlateApothem - 5) / std::cos(M_PI / 8)));
     }
 
     // The trigrams, first line innermost; a broken line is two bars with a gap on the axis.
@@ -249,7 +252,7 @@ QImage PaintDiagram() {
             }
         }
         // The trigram's name carved beyond its outer line, in the stone's own dark grey.
-        const QPointF at = PlateCentre + Direction(t.direction) * (PlateApothem - 14);
+        const QPointF at = PlateCentre + Direction(t.direction) * (PlateApothem - 13);
         p.setFont(PixelFont(11, true));
         p.setPen(QColor(52, 50, 46));
         p.drawText(QRectF(at.x() - 8, at.y() - 8, 16, 16), Qt::AlignCenter,
@@ -259,8 +262,8 @@ QImage PaintDiagram() {
     // The ring around the centre and the taiji inside it.
     p.setPen(QPen(QColor(80, 78, 72), 2));
     p.setBrush(QColor(132, 130, 124));
-    p.drawEllipse(PlateCentre, 40, 40);
-    PaintTaiji(p, PlateCentre, 33);
+    p.drawEllipse(PlateCentre, RingRadius, RingRadius);
+    PaintTaiji(p, PlateCentre, RingRadius - 7);
 
     // The directions, in gold on the dark ground around the plate.
     p.setFont(PixelFont(17, true));
@@ -271,8 +274,8 @@ QImage PaintDiagram() {
         p.setPen(QColor(236, 204, 120));
         p.drawText(box, Qt::AlignCenter, w);
     };
-    word(QStringLiteral("北"), QPointF(PlateCentre.x(), 13));
-    word(QStringLiteral("南"), QPointF(PlateCentre.x(), 247));
+    word(QStringLiteral("北"), QPointF(PlateCentre.x(), 19));
+    word(QStringLiteral("南"), QPointF(PlateCentre.x(), 235));
     word(QStringLiteral("西"), QPointF(28, PlateCentre.y()));
     word(QStringLiteral("東"), QPointF(290, PlateCentre.y()));
     p.end();

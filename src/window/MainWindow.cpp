@@ -114,6 +114,8 @@ void MainWindow::setOuterSizeTwips(int width, int height) {
 void MainWindow::Form_Load() {
     show();
     setOuterSizeTwips(OuterWidthTw, OuterHeightTw);
+    // The home page loads in the hidden web panel once the window is on the screen.
+    farwy->LoadHomePageAfterFirstPaint(this);
 }
 
 void MainWindow::showPanel(QWidget* shown, bool hideWebPanel) {

@@ -1,0 +1,40 @@
+#include "AboutPanel.h"
+
+#include "Look.h"
+#include "Pictures.h"
+
+#include <QLabel>
+
+namespace velmor {
+
+using look::Place;
+
+AboutPanel::AboutPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("faegy"));
+    setStyleSheet(QStringLiteral("QFrame#faegy { background: black; }"));
+
+    // The picture is larger than the frame and starts above it: the frame shows only its part.
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setScaledContents(true);
+    Image2->setPixmap(pictures::AboutPicture());
+    Place(Image2, 0, -360, 4740, 3735);
+
+    // Created after the picture, so it lies in front of it.
+    Label8 = new QLabel(Note, this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setWordWrap(true);
+    Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label8->setAutoFillBackground(true);
+    QPalette p = Label8->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, QColor(0, 192, 0));
+    Label8->setPalette(p);
+    QFont f = look::SongFont(9, false);
+    // 45 characters in a 121 x 65 pixel box: 11 a line, five lines.
+    f.setPixelSize(11);
+    Label8->setFont(f);
+    Place(Label8, 2520, 1800, 1815, 975);
+}
+
+} // namespace velmor

@@ -1,0 +1,13 @@
+#include "DiagramPicture.h"
+
+#include "Pictures.h"
+
+namespace velmor {
+
+DiagramPicture::DiagramPicture(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("Image3"));
+    setScaledContents(true);
+    setPixmap(pictures::Diagram());
+}
+
+} // namespace velmor
