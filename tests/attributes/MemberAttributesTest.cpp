@@ -1,0 +1,383 @@
+// Party members on the attribute panel, on a fake game with a stand-in for the team editor:
+// the member buttons (read-back, save-button placement, the member's record), the member saves
+// and the member holds, which look the slot up afresh at every tick.
+
+#include "PanelFixture.h"
+
+#include "StatusCaptions.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace velmor;
+using namespace velmor::test;
+namespace layout = mdlvr::layout;
+
+namespace {
+
+// Stands in for the team editor: its read-back reads each slot's low byte from the game and
+// selects a list entry the way the character catalogue would (255 the empty entry 0, a
+// character id some entry above 0, anything else no change).
+struct FakeTeam {
+    FakeGame& game;
+    std::array<int, 6> selection{-1, -1, -1, -1, -1, -1};
+    int readBacks = 0;
+
+    void readTeamSlots() {
+        ++readBacks;
+        for (int slot = 1; slot <= 5; ++slot) {
+            const std::uint32_t low = game.peek(layout::TeamSlot(slot), 1);
+            if (low == 255)
+                selection[slot] = 0;
+            else if ((low >= 1 && low <= 30) || (low >= 36 && low <= 142))
+                selection[slot] = static_cast<int>(low < 36 ? low : low - 5);
+        }
+    }
+};
+
+struct MemberFixture : PanelFixture {
+    FakeTeam team{game};
+    MemberFixture() {
+        panel->setTeamLink([this] { team.readTeamSlots(); },
+                           [this](int slot) { return team.selection[slot]; });
+        for (int slot = 1; slot <= 5; ++slot)
+            game.poke(layout::TeamSlot(slot), layout::EmptyTeamSlot, 2);
+    }
+    // A member record whose thirteen shown fields hold id*100 + 1 .. id*100 + 13, and whose
+    // first words of the combat pairs hold something else.
+    void seedRecord(int id) {
+        const Field shown[] = {Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax,
+                               Field::Attack2, Field::Defense2, Field::Hit2,    Field::Dodge2,
+                               Field::Speed2,  Field::Luck2,    Field::Move2,   Field::Insight2,
+                               Field::Skills};
+        for (int j = 0; j < 13; ++j)
+            game.poke(RecordField(id, shown[j]), static_cast<std::uint32_t>(id * 100 + j + 1), 2);
+        for (Field first : {Field::Attack, Field::Defense, Field::Hit, Field::Dodge, Field::Speed,
+                            Field::Luck, Field::Move, Field::Insight})
+            game.poke(RecordField(id, first), 1, 2);
+    }
+    static QStringList shownValues(int id) {
+        QStringList out;
+        for (int j = 1; j <= 13; ++j)
+            out << QString::number(id * 100 + j);
+        return out;
+    }
+    QStringList heldTexts() const { return boxTexts().mid(0, 13); }
+    QStringList directTexts() const { return boxTexts().mid(13); }
+    QPushButton* saveButton(int row) const {
+        return std::array{panel->cmdsxbc,  panel->cmdsxbc1, panel->cmdsxbc2,
+                          panel->cmdsxbc3, panel->cmdsxbc4, panel->cmdsxbc5}[row];
+    }
+    QPushButton* memberButton(int slot) const {
+        return std::array{panel->cmdsxzj,   panel->cmdsxdy1, panel->cmdsxdy2,
+                          panel->cmdsxdy3, panel->cmdsxdy4, panel->cmdsxdy5}[slot];
+    }
+    QTimer* tick(int row) const {
+        return std::array{panel->tmrsxzj,  panel->tmrsxdy1, panel->tmrsxdy2,
+                          panel->tmrsxdy3, panel->tmrsxdy4, panel->tmrsxdy5}[row];
+    }
+    QTimer* stop(int row) const {
+        return std::array{panel->tmrsxzj1,  panel->tmrsxdy10, panel->tmrsxdy20,
+                          panel->tmrsxdy30, panel->tmrsxdy40, panel->tmrsxdy50}[row];
+    }
+    // Which save button is in place (0 the protagonist's); -1 when the placement is broken.
+    int rowInPlace() const {
+        int found = -1;
+        for (int row = 0; row < 6; ++row) {
+            if (inPlace(saveButton(row)))
+                found = found == -1 ? row : -2;
+            else if (!parked(saveButton(row)))
+                return -1;
+        }
+        return found < 0 ? -1 : found;
+    }
+    void attach() { link.AttachGame(); }
+};
+
+// The fifteen writes of a member's hold into record id, from values v[column - 1].
+QStringList MemberHoldWrites(int id, const std::array<std::uint32_t, 13>& v) {
+    auto w = [&](Field f, int column) { return AccessText(RecordField(id, f), 2, v[column - 1]); };
+    return {w(Field::LifeCur, 1),  w(Field::LifeCur2, 1), w(Field::LifeMax, 2),
+            w(Field::PowerCur, 3), w(Field::PowerCur2, 3), w(Field::PowerMax, 4),
+            w(Field::Attack2, 5),  w(Field::Defense2, 6), w(Field::Hit2, 7),
+            w(Field::Dodge2, 8),   w(Field::Speed2, 9),   w(Field::Luck2, 10),
+            w(Field::Move2, 11),   w(Field::Insight2, 12), w(Field::Skills, 13)};
+}
+
+} // namespace
+
+class MemberAttributesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void memberButton_data();
+    void memberButton();
+    void memberReadsThirteenFieldsOfTheSecondWords();
+    void memberReadWithoutGameOrWithFailedReadChangesNothing();
+    void protagonistButtonTakesThePlaceBack();
+    void memberSaveHoldsIntoTheSlotsRecord();
+    void memberSaveFailureAndMends();
+    void holdFollowsTheSlot();
+    void holdSkipsSlotsNamingNoRecord_data();
+    void holdSkipsSlotsNamingNoRecord();
+    void stopTimersAndTeamStops();
+};
+
+void MemberAttributesTest::memberButton_data() {
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("slotValue");
+    QTest::addColumn<int>("earlierSelection");
+    QTest::addColumn<int>("rowInPlace");
+    QTest::addColumn<int>("recordShown"); // 0: boxes unchanged
+
+    QTest::newRow("id 10 in slot 2") << 2 << 0x000A << -1 << 2 << 10;
+    QTest::newRow("empty slot 1") << 1 << 0xFFFF << 4 << 0 << 0;
+    QTest::newRow("catalogue's protagonist id 36 in slot 3") << 3 << 0x0024 << -1 << 3 << 36;
+    QTest::newRow("id 145 in slot 4, list showed a character") << 4 << 145 << 7 << 4 << 145;
+    QTest::newRow("id 145 in slot 4, list never chosen") << 4 << 145 << -1 << 0 << 145;
+    QTest::newRow("id 150 in slot 4, list on empty") << 4 << 150 << 0 << 0 << 150;
+    QTest::newRow("id 151 in slot 5, list showed a character") << 5 << 0x0097 << 7 << 5 << 0;
+    QTest::newRow("id 151 in slot 5, list never chosen") << 5 << 0x0097 << -1 << 0 << 0;
+    QTest::newRow("id 0 in slot 1") << 1 << 0x0000 << -1 << 0 << 0;
+    QTest::newRow("0x0105 in slot 1 shows id 5") << 1 << 0x0105 << -1 << 1 << 5;
+}
+
+void MemberAttributesTest::memberButton() {
+    QFETCH(int, slot);
+    QFETCH(int, slotValue);
+    QFETCH(int, earlierSelection);
+    QFETCH(int, rowInPlace);
+    QFETCH(int, recordShown);
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(slotValue), 2);
+    for (int id : {5, 10, 36, 145, 150, 151})
+        f.seedRecord(id);
+    f.team.selection[slot] = earlierSelection;
+    f.setAllBoxes(QStringLiteral("typed"));
+    f.attach();
+
+    QTest::mouseClick(f.memberButton(slot), Qt::LeftButton);
+    QCOMPARE(f.team.readBacks, 1);
+    QCOMPARE(f.rowInPlace(), rowInPlace);
+    QCOMPARE(f.heldTexts(), recordShown ? MemberFixture::shownValues(recordShown)
+                                        : QStringList(QVector<QString>(13, "typed")));
+    // The direct boxes are never read for a member.
+    QCOMPARE(f.directTexts(), QStringList(QVector<QString>(7, "typed")));
+    QCOMPARE(f.game.lookups(), 1); // no attach of its own
+    QVERIFY(f.game.writes().empty());
+}
+
+void MemberAttributesTest::memberReadsThirteenFieldsOfTheSecondWords() {
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(2), 10, 2);
+    f.seedRecord(10);
+    f.attach();
+    f.panel->ReadMemberAttributes(2);
+    auto r = [](Field field) { return AccessText(RecordField(10, field), 2); };
+    QCOMPARE(AccessTexts(f.game.log()),
+             QStringList({AccessText(layout::TeamSlot(2), 1), r(Field::LifeCur), r(Field::LifeMax),
+                          r(Field::PowerCur), r(Field::PowerMax), r(Field::Attack2),
+                          r(Field::Defense2), r(Field::Hit2), r(Field::Dodge2), r(Field::Speed2),
+                          r(Field::Luck2), r(Field::Move2), r(Field::Insight2), r(Field::Skills)}));
+    // Record 10 lies 10 540 bytes after the protagonist's.
+    QCOMPARE(RecordField(10, Field::LifeCur) - RecordField(0, Field::LifeCur), 10540u);
+}
+
+void MemberAttributesTest::memberReadWithoutGameOrWithFailedReadChangesNothing() {
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(1), 10, 2);
+    f.seedRecord(10);
+    f.setAllBoxes(QStringLiteral("7"));
+    // No attach yet: there is no handle, the id reads as nothing.
+    f.panel->cmdsxdy1_Click();
+    QCOMPARE(f.heldTexts(), QStringList(QVector<QString>(13, "7")));
+    QCOMPARE(f.game.lookups(), 0);
+
+    // Attached, but one field of the record cannot be read: no box shows a guess.
+    f.attach();
+    f.game.makeUnreadable(RecordField(10, Field::Move2), 2);
+    f.panel->cmdsxdy1_Click();
+    QCOMPARE(f.heldTexts(), QStringList(QVector<QString>(13, "7")));
+    QCOMPARE(f.rowInPlace(), 1); // the team read-back still found a character
+}
+
+void MemberAttributesTest::protagonistButtonTakesThePlaceBack() {
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(4), 20, 2);
+    f.attach();
+    f.panel->cmdsxdy4_Click();
+    QCOMPARE(f.rowInPlace(), 4);
+    // An empty slot afterwards moves nothing: the save still goes to slot 4's row.
+    f.panel->cmdsxdy5_Click();
+    QCOMPARE(f.rowInPlace(), 4);
+    f.panel->cmdsxzj->click();
+    QCOMPARE(f.rowInPlace(), 0);
+}
+
+void MemberAttributesTest::memberSaveHoldsIntoTheSlotsRecord() {
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(2), 10, 2);
+    f.seedRecord(10);
+    f.attach();
+    f.panel->cmdsxdy2_Click();
+    f.panel->txtsxsm1->setText(QStringLiteral("-1"));
+    f.panel->txtsxgj->setText(QStringLiteral("5000"));
+    f.panel->txtsxjq->setText(QStringLiteral("30000"));
+    f.panel->txtsxlh->setText(QStringLiteral("88"));
+    f.game.clearLog();
+
+    QTest::mouseClick(f.panel->cmdsxbc2, Qt::LeftButton);
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+    // The member save writes only the direct fields, the protagonist's soul included.
+    QCOMPARE(AccessTexts(f.game.log()),
+             QStringList({AccessText(layout::Money, 2, 30000),
+                          AccessText(RecordField(0, Field::Soul), 2, 88)}));
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(f.tick(row)->isActive(), row == 2);
+        QCOMPARE(f.stop(row)->isActive(), row == 2);
+    }
+    QVERIFY(!f.panel->heldValues().Held(0, 1).has_value());
+
+    f.game.clearLog();
+    f.panel->tmrsxdy2_Timer();
+    std::array<std::uint32_t, 13> v{};
+    for (int j = 0; j < 13; ++j)
+        v[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(1000 + j + 1);
+    v[0] = 0xFFFF;
+    v[4] = 5000;
+    QCOMPARE(AccessTexts(f.game.log()),
+             QStringList{AccessText(layout::TeamSlot(2), 2)} + MemberHoldWrites(10, v));
+    // The first words of the combat pairs are a member hold's business never.
+    QCOMPARE(f.game.peek(RecordField(10, Field::Attack), 2), 1u);
+}
+
+void MemberAttributesTest::memberSaveFailureAndMends() {
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(3), 12, 2);
+    f.attach();
+    f.panel->cmdsxdy3_Click();
+    QCOMPARE(f.rowInPlace(), 3);
+
+    f.game.stop();
+    f.setAllBoxes(QString());
+    f.panel->txtsxsm1->setText(QStringLiteral("500"));
+    f.panel->cmdsxbc3_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
+    QVERIFY(!f.tick(3)->isActive());
+    QVERIFY(!f.stop(3)->isActive());
+    QVERIFY(!f.panel->heldValues().Held(3, 1).has_value());
+
+    // Back again: empty direct boxes write nothing; only the one set element is held.
+    f.game.start();
+    f.game.clearLog();
+    f.panel->cmdsxbc3_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+    QVERIFY(f.game.writes().empty());
+    f.panel->tmrsxdy3_Timer();
+    QCOMPARE(AccessTexts(f.game.writes()),
+             QStringList({AccessText(RecordField(12, Field::LifeCur), 2, 500),
+                          AccessText(RecordField(12, Field::LifeCur2), 2, 500)}));
+
+    // A refused direct write is a failure.
+    f.game.protect(layout::Courage, 2);
+    f.panel->txtsxyq->setText(QStringLiteral("5"));
+    f.panel->cmdsxbc3_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
+}
+
+void MemberAttributesTest::holdFollowsTheSlot() {
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(1), 10, 2);
+    f.attach();
+    f.panel->cmdsxdy1_Click();
+    f.panel->cmdsxqn_Click();
+    f.panel->cmdsxbc1_Click();
+    f.panel->tmrsxdy1_Timer();
+    QCOMPARE(f.game.peek(RecordField(10, Field::LifeCur), 2), 9999u);
+    QCOMPARE(f.game.peek(RecordField(10, Field::Speed2), 2), 250u);
+
+    // The game puts id 12 in slot 1: the next tick writes there, record 10 keeps what it had.
+    f.game.poke(layout::TeamSlot(1), 12, 2);
+    f.game.poke(RecordField(10, Field::LifeCur), 40, 2);
+    f.game.clearLog();
+    f.panel->tmrsxdy1_Timer();
+    std::array<std::uint32_t, 13> v{9999, 9999, 9999, 9999, 9999, 9999, 9999,
+                                    9999, 250,  250,  100,  250,  0};
+    QStringList expected = MemberHoldWrites(12, v);
+    expected.removeLast(); // Skills was 99999, which never converts: not held
+    QCOMPARE(AccessTexts(f.game.writes()), expected);
+    QCOMPARE(f.game.peek(RecordField(10, Field::LifeCur), 2), 40u);
+}
+
+void MemberAttributesTest::holdSkipsSlotsNamingNoRecord_data() {
+    QTest::addColumn<int>("slotValue");
+    QTest::newRow("empty") << 0xFFFF;
+    QTest::newRow("zero") << 0x0000;
+    QTest::newRow("151") << 0x0097;
+    QTest::newRow("high byte only") << 0x0100;
+    QTest::newRow("0x0105 is 261, not 5") << 0x0105;
+}
+
+void MemberAttributesTest::holdSkipsSlotsNamingNoRecord() {
+    QFETCH(int, slotValue);
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(3), 7, 2);
+    f.attach();
+    f.panel->cmdsxdy3_Click();
+    f.panel->cmdsxqn_Click();
+    f.panel->cmdsxbc3_Click();
+    f.game.poke(layout::TeamSlot(3), static_cast<std::uint32_t>(slotValue), 2);
+    f.game.clearLog();
+    f.panel->tmrsxdy3_Timer();
+    QVERIFY(f.game.writes().empty());
+    QVERIFY(f.tick(3)->isActive());
+    // As soon as the slot names a record again, the hold writes again.
+    f.game.poke(layout::TeamSlot(3), 8, 2);
+    f.panel->tmrsxdy3_Timer();
+    QCOMPARE(f.game.writes().size(), std::size_t(14));
+
+    // With the game gone a tick reads nothing and writes nothing.
+    f.game.stop();
+    f.game.clearLog();
+    f.panel->tmrsxdy3_Timer();
+    QVERIFY(f.game.log().empty());
+}
+
+void MemberAttributesTest::stopTimersAndTeamStops() {
+    MemberFixture f;
+    for (int slot = 1; slot <= 5; ++slot)
+        f.game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(slot), 2);
+    f.attach();
+    f.panel->cmdsxbc_Click();
+    for (int slot = 1; slot <= 5; ++slot) {
+        f.panel->findChild<QPushButton*>(QStringLiteral("cmdsxdy%1").arg(slot))->click();
+        f.saveButton(slot)->click();
+    }
+    for (int row = 0; row < 6; ++row)
+        QVERIFY(f.tick(row)->isActive() && f.stop(row)->isActive());
+
+    // The team editor's empty entry in list 2: ticks 2..5 stop, their stop timers run on.
+    f.panel->StopMemberHoldTicks(2);
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(f.tick(row)->isActive(), row < 2);
+        QVERIFY(f.stop(row)->isActive());
+    }
+    // A save before the stop fires ticks again and keeps the earlier end.
+    const int left = f.stop(3)->remainingTime();
+    f.panel->cmdsxbc3_Click();
+    QVERIFY(f.tick(3)->isActive());
+    QVERIFY(f.stop(3)->remainingTime() <= left);
+
+    // A stop timer switches off its own hold only.
+    f.panel->tmrsxdy30_Timer();
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(f.tick(row)->isActive(), row < 2);
+        QCOMPARE(f.stop(row)->isActive(), row != 3);
+    }
+    f.panel->tmrsxdy10_Timer();
+    QVERIFY(!f.tick(1)->isActive() && !f.stop(1)->isActive());
+    QVERIFY(f.tick(0)->isActive());
+}
+
+QTEST_MAIN(MemberAttributesTest)
+#include "MemberAttributesTest.moc"
