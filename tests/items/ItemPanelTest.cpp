@@ -1,0 +1,596 @@
+// The item panel on a fake game: the catalogue list and its code boxes, the inventory view,
+// the add and the change, down to which bytes are written in which order.
+
+#include "FakeGame.h"
+#include "GameLink.h"
+#include "ItemCatalogue.h"
+#include "ItemPanel.h"
+#include "ListBox.h"
+#include "Look.h"
+#include "MemoryLayout.h"
+#include "StatusCaptions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using velmor::ItemCatalogue;
+using velmor::ItemPanel;
+using velmor::ListBox;
+using velmor::test::FakeGame;
+namespace L = mdlvr::layout;
+namespace captions = velmor::captions;
+namespace texts = velmor::itemtexts;
+
+namespace {
+
+struct Slot {
+    int low, high, quantity;
+};
+
+// "W 7570aa/1=101": one access per string, so a failed comparison shows the whole sequence.
+QStringList Describe(const std::vector<FakeGame::Access>& log) {
+    QStringList out;
+    for (const auto& a : log)
+        out << QStringLiteral("%1 %2/%3=%4%5")
+                   .arg(a.kind == FakeGame::Kind::Write ? u'W' : u'R')
+                   .arg(a.address, 0, 16)
+                   .arg(a.size)
+                   .arg(a.value)
+                   .arg(a.ok ? QString() : QStringLiteral(" refused"));
+    return out;
+}
+
+QString W(std::uint32_t address, int size, std::uint32_t value) {
+    return Describe({{FakeGame::Kind::Write, address, std::size_t(size), value, true}}).first();
+}
+
+// The five byte writes of a new slot n holding entry, then the count.
+QStringList AddWrites(int n, int entry, int quantity) {
+    const auto& c = ItemCatalogue::Entry(entry).code;
+    return {W(L::InventorySlot(L::InvCodeA, n), 1, c[0]),
+            W(L::InventorySlot(L::InvCodeA, n) + 1, 1, c[1]),
+            W(L::InventorySlot(L::InvCodeB, n), 1, c[2]),
+            W(L::InventorySlot(L::InvCodeB, n) + 1, 1, c[3]),
+            W(L::InventorySlot(L::InvQty, n), 1, std::uint32_t(quantity)),
+            W(L::InvCount, 2, std::uint32_t(n + 1))};
+}
+
+QStringList Rows(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QString Name(int entry) { return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data()); }
+
+QStringList Codes(const ItemPanel& p) {
+    return {p.txtdm1->text(), p.txtdm2->text(), p.txtdm3->text(), p.txtdm4->text()};
+}
+
+QStringList CodesOf(int entry) {
+    QStringList out;
+    for (int b : ItemCatalogue::Entry(entry).code)
+        out << QString::number(b);
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Slot>)
+
+class ItemPanelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeGame> game;
+    std::unique_ptr<mdlvr::GameLink> link;
+    std::unique_ptr<ItemPanel> panel;
+
+    void seed(const std::vector<Slot>& inventory, int count = -1) {
+        game->poke(L::InvCount, count < 0 ? std::uint32_t(inventory.size()) : std::uint32_t(count), 2);
+        for (int i = 0; i < int(inventory.size()); ++i) {
+            game->poke(L::InventorySlot(L::InvCodeB, i), inventory[i].low | (inventory[i].high << 8), 2);
+            game->poke(L::InventorySlot(L::InvQty, i), std::uint32_t(inventory[i].quantity), 2);
+        }
+    }
+    // The user clicks a row.
+    static void click(ListBox* list, int row) {
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+    QString shownCaption() const { return panel->title(); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAsDesigned_data();
+    void controlsAsDesigned();
+    void startsWithNothingChosen();
+    void listsChooseNothingOnFocus();
+
+    void catalogueChoiceFillsCodeBoxes_data();
+    void catalogueChoiceFillsCodeBoxes();
+
+    void refreshListsSlots_data();
+    void refreshListsSlots();
+    void refreshReadsCountThenTwoBlocks();
+    void refreshKeepsViewWhenItCannotRead_data();
+    void refreshKeepsViewWhenItCannotRead();
+
+    void addWrites_data();
+    void addWrites();
+    void addShowsNewSlotAndMovesOn();
+    void addStopsAtTheLimit();
+    void addWithUnreadableCountWritesNothing();
+    void refusedAddFails_data();
+    void refusedAddFails();
+
+    void change_data();
+    void change();
+
+    void inventoryChoiceAlignsQuantities();
+    void scrollingKeepsQuantitiesLevel();
+};
+
+void ItemPanelTest::init() {
+    game = std::make_unique<FakeGame>();
+    game->start();
+    link = std::make_unique<mdlvr::GameLink>(*game);
+    panel = std::make_unique<ItemPanel>(*link, nullptr);
+    panel->resize(velmor::look::Tw(4815), velmor::look::Tw(3615));
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+}
+
+void ItemPanelTest::cleanup() {
+    panel.reset();
+    link.reset();
+    game.reset();
+}
+
+void ItemPanelTest::controlsAsDesigned_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, QRect r, bool shown, QString text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << r << shown << text;
+    };
+    row("Label1_0", {1995, 1440, 720, 300}, true, texts::AddQuantityHeading);
+    row("Label1_1", {120, 240, 735, 255}, true, texts::CatalogueHeading);
+    row("Label1_3", {2760, 3120, 480, 420}, true, texts::ChangeQuantityHeading);
+    row("List1", {120, 480, 1815, 2940}, true, {});
+    row("txtdm1", {2040, 240, 615, 270}, false, {});
+    row("txtdm2", {2040, 480, 615, 270}, false, {});
+    row("txtdm3", {2040, 720, 615, 270}, false, {});
+    row("txtdm4", {2040, 960, 615, 270}, false, {});
+    row("List2", {2760, 480, 1695, 2580}, true, {});
+    row("List3", {4440, 480, 615, 2550}, true, {});
+    row("XXXXX", {4800, 120, 135, 3495}, true, {});
+    row("txtlist", {2160, 3000, 495, 270}, false, {});
+    row("txtlist1", {2160, 3240, 495, 270}, false, {});
+    row("txtwpsl", {2025, 1680, 615, 375}, true, texts::StartQuantity);
+    row("cmdwpzj", {2040, 2280, 615, 375}, true, texts::AddButton);
+    row("txtwpsl1", {3240, 3120, 615, 375}, true, texts::StartQuantity);
+    row("cmdwpxg", {3960, 3120, 615, 375}, true, texts::ChangeButton);
+}
+
+void ItemPanelTest::controlsAsDesigned() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    auto* w = panel->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget(), panel.get());
+    QCOMPARE(w->geometry(),
+             velmor::look::TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    QCOMPARE(w->isVisible(), shown);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        QCOMPARE(l->text(), text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        QCOMPARE(e->text(), text);
+    else if (auto* b = qobject_cast<QPushButton*>(w))
+        QCOMPARE(b->text(), text);
+}
+
+void ItemPanelTest::startsWithNothingChosen() {
+    QCOMPARE(panel->title(), captions::ItemPanel);
+    QCOMPARE(panel->List1->count(), ItemCatalogue::Count);
+    QCOMPARE(panel->List1->item(0)->text(), QStringLiteral("九蓳黄"));
+    QCOMPARE(panel->List1->item(333)->text(), QStringLiteral("楼船"));
+    QCOMPARE(panel->List1->ListIndex(), -1);
+    QCOMPARE(Codes(*panel), QStringList(4));
+    QCOMPARE(panel->List2->count(), 0);
+    QCOMPARE(panel->List3->count(), 0);
+    QCOMPARE(panel->Label1[2]->text(), texts::InventoryHeading);
+    QCOMPARE(panel->Label1[2]->objectName(), QStringLiteral("Label1_2"));
+    QVERIFY(!panel->XXXXX->isEnabled());
+    for (QLineEdit* box : {panel->txtwpsl, panel->txtwpsl1}) {
+        // Two characters can be typed; a longer number set by the program stays whole.
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("123"));
+        QCOMPARE(box->text(), QStringLiteral("12"));
+        box->setText(QStringLiteral("105"));
+        QTest::keyClick(box, Qt::Key_4);
+        QCOMPARE(box->text(), QStringLiteral("105"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QStringLiteral("10"));
+        QCOMPARE(box->alignment(), Qt::AlignCenter);
+        QVERIFY(box->font().bold());
+        QCOMPARE(box->font().pointSizeF(), 12.0);
+        QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 255, 0));
+    }
+    QVERIFY(panel->List3->font().bold());
+    QCOMPARE(panel->List3->palette().color(QPalette::Base), QColor(Qt::black));
+    // List3's scroll bar lies past the frame's right edge.
+    QVERIFY(panel->List3->geometry().right() - panel->List3->verticalScrollBar()->sizeHint().width() >=
+            panel->width() - 2);
+    QCOMPARE(game->log().size(), 0u); // opening the panel is the window's business
+}
+
+void ItemPanelTest::listsChooseNothingOnFocus() {
+    seed({{0, 0, 1}, {1, 0, 2}});
+    panel->RefreshInventory();
+    panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    for (ListBox* list : {panel->List1, panel->List2, panel->List3}) {
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentRow(), -1);
+        QCOMPARE(list->ListIndex(), -1);
+    }
+    QCOMPARE(Codes(*panel), QStringList(4));
+    QCOMPARE(panel->txtwpsl1->text(), texts::StartQuantity);
+    // The keyboard's first step chooses the first row.
+    panel->List1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel->List1, Qt::Key_Down);
+    QCOMPARE(panel->List1->ListIndex(), 0);
+    QCOMPARE(Codes(*panel), CodesOf(0));
+}
+
+void ItemPanelTest::catalogueChoiceFillsCodeBoxes_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("0 九蓳黄") << 0 << QStringList{"101", "31", "0", "0"};
+    QTest::newRow("122 暴雨枪") << 122 << QStringList{"128", "175", "187", "0"};
+    QTest::newRow("174 八角锤") << 174 << QStringList{"211", "7", "239", "0"};
+    QTest::newRow("176 锁链甲") << 176 << QStringList{"172", "15", "43", "1"};
+    QTest::newRow("282 太平要术") << 282 << QStringList{"96", "31", "243", "1"};
+    QTest::newRow("333 楼船") << 333 << QStringList{"136", "31", "38", "2"};
+}
+
+void ItemPanelTest::catalogueChoiceFillsCodeBoxes() {
+    QFETCH(int, entry);
+    QFETCH(QStringList, codes);
+    click(panel->List1, 5); // a previous choice is replaced whole
+    click(panel->List1, entry);
+    QCOMPARE(panel->List1->ListIndex(), entry);
+    QCOMPARE(Codes(*panel), codes);
+    // Choosing it again writes the same texts again.
+    panel->txtdm1->setText(QStringLiteral("stale"));
+    click(panel->List1, entry);
+    QCOMPARE(Codes(*panel), codes);
+    QCOMPARE(game->log().size(), 0u);
+}
+
+void ItemPanelTest::refreshListsSlots_data() {
+    QTest::addColumn<std::vector<Slot>>("inventory");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("quantities");
+    QTest::newRow("empty") << std::vector<Slot>{} << QStringList{} << QStringList{};
+    QTest::newRow("known codes, quantity 0 and 255")
+        << std::vector<Slot>{{243, 1, 7}, {0, 0, 0}, {38, 2, 255}}
+        << QStringList{"太平要术", "九蓳黄", "楼船"} << QStringList{"7", "0", "255"};
+    QTest::newRow("same item twice")
+        << std::vector<Slot>{{187, 0, 3}, {187, 0, 4}} << QStringList{"暴雨枪", "暴雨枪"}
+        << QStringList{"3", "4"};
+    QTest::newRow("unknown codes keep their row")
+        << std::vector<Slot>{{1, 0, 1}, {25, 0, 2}, {255, 255, 3}, {2, 0, 4}}
+        << QStringList{"河沙散", texts::UnknownItem(25, 0), texts::UnknownItem(255, 255), "罗汉丹"}
+        << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("second quantity byte is not shown")
+        << std::vector<Slot>{{0, 0, 0x0105}} << QStringList{"九蓳黄"} << QStringList{"5"};
+}
+
+void ItemPanelTest::refreshListsSlots() {
+    QFETCH(std::vector<Slot>, inventory);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, quantities);
+    // Something to be replaced.
+    panel->List2->addItem(QStringLiteral("old"));
+    panel->List3->addItem(QStringLiteral("1"));
+    seed(inventory);
+    panel->RefreshInventory();
+    QCOMPARE(Rows(panel->List2), names);
+    QCOMPARE(Rows(panel->List3), quantities);
+    QCOMPARE(panel->Label1[2]->text(),
+             QStringLiteral("包裹物品列表：一共%1件").arg(names.size()));
+    QVERIFY(panel->Label1[2]->width() >= panel->Label1[2]->sizeHint().width());
+    QCOMPARE(game->writes().size(), 0u);
+}
+
+void ItemPanelTest::refreshReadsCountThenTwoBlocks() {
+    // 300 slots: a count above 255 is read whole, and the used parts come in one call each.
+    for (int i = 0; i < 300; ++i) {
+        const auto& c = ItemCatalogue::Entry(i).code;
+        game->poke(L::InventorySlot(L::InvCodeB, i), c[2] | (c[3] << 8), 2);
+        game->poke(L::InventorySlot(L::InvQty, i), std::uint32_t(i % 100), 2);
+    }
+    game->poke(L::InvCount, 300, 2);
+    panel->RefreshInventory();
+    QCOMPARE(panel->List2->count(), 300);
+    QCOMPARE(panel->List3->count(), 300);
+    QCOMPARE(panel->List2->item(299)->text(), Name(299));
+    QCOMPARE(panel->List3->item(299)->text(), QStringLiteral("99"));
+    QCOMPARE(panel->Label1[2]->text(), texts::InventoryTotal(300));
+    const auto reads = game->reads();
+    QCOMPARE(reads.size(), 3u);
+    QCOMPARE(reads[0].address, L::InvCount);
+    QCOMPARE(reads[0].size, 2u);
+    QCOMPARE(reads[1].address, L::InvCodeB);
+    QCOMPARE(reads[1].size, 600u);
+    QCOMPARE(reads[2].address, L::InvQty);
+    QCOMPARE(reads[2].size, 600u);
+}
+
+void ItemPanelTest::refreshKeepsViewWhenItCannotRead_data() {
+    QTest::addColumn<int>("failure"); // 0 no game, 1 count, 2 a code byte, 3 a quantity byte
+    QTest::newRow("no game") << 0;
+    QTest::newRow("count unreadable") << 1;
+    QTest::newRow("a code byte unreadable") << 2;
+    QTest::newRow("a quantity byte unreadable") << 3;
+}
+
+void ItemPanelTest::refreshKeepsViewWhenItCannotRead() {
+    QFETCH(int, failure);
+    seed({{0, 0, 10}, {1, 0, 11}, {2, 0, 12}});
+    panel->RefreshInventory();
+    click(panel->List2, 1);
+    panel->txtwpsl1->setText(QStringLiteral("7"));
+    // The game changes, but cannot be read.
+    seed({{3, 0, 20}});
+    switch (failure) {
+    case 0: game->stop(); break;
+    case 1: game->makeUnreadable(L::InvCount + 1, 1); break;
+    case 2: game->makeUnreadable(L::InventorySlot(L::InvCodeB, 0) + 1, 1); break;
+    case 3: game->makeUnreadable(L::InventorySlot(L::InvQty, 0), 1); break;
+    }
+    panel->RefreshInventory();
+    QCOMPARE(Rows(panel->List2), (QStringList{Name(0), Name(1), Name(2)}));
+    QCOMPARE(Rows(panel->List3), (QStringList{"10", "11", "12"}));
+    QCOMPARE(panel->List2->ListIndex(), 1);
+    QCOMPARE(panel->Label1[2]->text(), texts::InventoryTotal(3));
+    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("7"));
+}
+
+void ItemPanelTest::addWrites_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("entry"); // -1: nothing chosen
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("entryAfter");
+    QTest::newRow("empty inventory") << 0 << 0 << "99" << AddWrites(0, 0, 99) << captions::ItemAddOk << 1;
+    QTest::newRow("count 255 becomes 256") << 255 << 7 << "5" << AddWrites(255, 7, 5) << captions::ItemAddOk << 8;
+    QTest::newRow("count 332, the last slot") << 332 << 40 << "1" << AddWrites(332, 40, 1) << captions::ItemAddOk << 41;
+    QTest::newRow("count 333") << 333 << 40 << "1" << QStringList{} << captions::ItemAddFailed << 40;
+    QTest::newRow("count 600") << 600 << 40 << "1" << QStringList{} << captions::ItemAddFailed << 40;
+    QTest::newRow("last entry stays chosen") << 4 << 333 << "2" << AddWrites(4, 333, 2) << captions::ItemAddOk << 333;
+    QTest::newRow("-1 writes 255") << 1 << 122 << "-1" << AddWrites(1, 122, 255) << captions::ItemAddOk << 123;
+    QTest::newRow("text not a number writes 0") << 1 << 122 << "x" << AddWrites(1, 122, 0) << captions::ItemAddOk << 123;
+    QTest::newRow("empty quantity") << 1 << 122 << "" << QStringList{} << captions::ItemAddFailed << 122;
+    QTest::newRow("nothing chosen: first entry chosen")
+        << 3 << -1 << "99" << QStringList{} << captions::ItemAddFailed << 0;
+}
+
+void ItemPanelTest::addWrites() {
+    QFETCH(int, count);
+    QFETCH(int, entry);
+    QFETCH(QString, quantity);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, caption);
+    QFETCH(int, entryAfter);
+    game->poke(L::InvCount, std::uint32_t(count), 2);
+    if (entry >= 0)
+        click(panel->List1, entry);
+    panel->txtwpsl->setText(quantity);
+    game->clearLog();
+    QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
+    QCOMPARE(Describe(game->writes()), writes);
+    QCOMPARE(shownCaption(), caption);
+    QCOMPARE(panel->List1->ListIndex(), entryAfter);
+    QCOMPARE(Codes(*panel), CodesOf(entryAfter));
+    if (writes.isEmpty()) // the view is rebuilt only after a written slot
+        QCOMPARE(game->reads().size(), 1u);
+    else
+        QCOMPARE(panel->List2->count(), count + 1);
+    QCOMPARE(panel->txtwpsl->text(), quantity);
+}
+
+void ItemPanelTest::addShowsNewSlotAndMovesOn() {
+    seed({{38, 2, 1}});
+    panel->RefreshInventory();
+    click(panel->List2, 0);
+    click(panel->List1, 0);
+    panel->txtwpsl->setText(QStringLiteral("99"));
+    QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
+    QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
+    QCOMPARE(Rows(panel->List2), (QStringList{Name(333), Name(0), Name(1)}));
+    QCOMPARE(Rows(panel->List3), (QStringList{"1", "99", "99"}));
+    QCOMPARE(panel->Label1[2]->text(), texts::InventoryTotal(3));
+    QCOMPARE(panel->List2->ListIndex(), -1);
+    QCOMPARE(panel->List1->ListIndex(), 2);
+    QCOMPARE(game->peek(L::InvCount, 2), 3u);
+    // The add writes the codes' first pair too, though the view does not read it.
+    QCOMPARE(game->peek(L::InventorySlot(L::InvCodeA, 2), 2), 102u | (31u << 8));
+    QCOMPARE(shownCaption(), captions::ItemAddOk);
+}
+
+void ItemPanelTest::addStopsAtTheLimit() {
+    game->poke(L::InvCount, 332, 2);
+    click(panel->List1, 10);
+    panel->cmdwpzj_Click();
+    QCOMPARE(game->peek(L::InvCount, 2), 333u);
+    game->clearLog();
+    panel->cmdwpzj_Click();
+    QCOMPARE(game->writes().size(), 0u);
+    QCOMPARE(panel->List1->ListIndex(), 11);
+    QCOMPARE(shownCaption(), captions::ItemAddFailed);
+}
+
+void ItemPanelTest::addWithUnreadableCountWritesNothing() {
+    seed({{0, 0, 1}, {1, 0, 1}});
+    game->makeUnreadable(L::InvCount, 1);
+    click(panel->List1, 20);
+    panel->cmdwpzj_Click();
+    QCOMPARE(game->writes().size(), 0u);
+    QCOMPARE(panel->List1->ListIndex(), 20);
+    QCOMPARE(shownCaption(), captions::ItemAddFailed);
+
+    game->stop();
+    panel->setTitle(captions::ItemPanel);
+    panel->cmdwpzj_Click();
+    QCOMPARE(shownCaption(), captions::ItemAddFailed);
+    QCOMPARE(game->writes().size(), 0u);
+}
+
+void ItemPanelTest::refusedAddFails_data() {
+    QTest::addColumn<std::uint32_t>("refused");
+    QTest::addColumn<int>("writesTried");
+    QTest::newRow("first code byte") << L::InventorySlot(L::InvCodeA, 2) << 1;
+    QTest::newRow("quantity") << L::InventorySlot(L::InvQty, 2) << 5;
+    QTest::newRow("count") << L::InvCount << 6;
+}
+
+void ItemPanelTest::refusedAddFails() {
+    QFETCH(std::uint32_t, refused);
+    QFETCH(int, writesTried);
+    seed({{0, 0, 1}, {1, 0, 1}});
+    game->protect(refused, 1);
+    click(panel->List1, 50);
+    panel->cmdwpzj_Click();
+    const auto writes = game->writes();
+    // Nothing after the refused byte: the count never shows a half-written slot.
+    QCOMPARE(int(writes.size()), writesTried);
+    QVERIFY(!writes.back().ok);
+    QCOMPARE(game->peek(L::InvCount, 2), 2u);
+    QCOMPARE(shownCaption(), captions::ItemAddFailed);
+    // The selection stays, so trying again adds the same item.
+    QCOMPARE(panel->List1->ListIndex(), 50);
+    QCOMPARE(panel->List2->count(), 2);
+}
+
+void ItemPanelTest::change_data() {
+    QTest::addColumn<int>("row"); // -1: none chosen
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("trouble"); // 0 none, 1 the write is refused, 2 no game
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown"); // row 3 of List3 afterwards
+    const auto qty3 = [](std::uint32_t v) { return QStringList{W(L::InventorySlot(L::InvQty, 3), 1, v)}; };
+    QTest::newRow("row 3 to 12") << 3 << "12" << 0 << qty3(12) << captions::ItemChangeOk << "12";
+    QTest::newRow("row 3 to -9") << 3 << "-9" << 0 << qty3(247) << captions::ItemChangeOk << "247";
+    QTest::newRow("no row chosen") << -1 << "12" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
+    QTest::newRow("empty text") << 3 << "" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
+    QTest::newRow("write refused") << 3 << "12" << 1
+                                   << QStringList{W(L::InventorySlot(L::InvQty, 3), 1, 12) + " refused"}
+                                   << captions::ItemChangeFailed << "4";
+    QTest::newRow("no game") << 3 << "12" << 2 << QStringList{} << captions::ItemChangeFailed << "4";
+}
+
+void ItemPanelTest::change() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(int, trouble);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    seed({{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 0x0204}, {4, 0, 5}});
+    panel->RefreshInventory();
+    if (row >= 0)
+        click(panel->List2, row);
+    if (trouble == 1)
+        game->protect(L::InventorySlot(L::InvQty, 3), 1);
+    if (trouble == 2)
+        game->stop();
+    panel->txtwpsl1->setText(text);
+    game->clearLog();
+    QTest::mouseClick(panel->cmdwpxg, Qt::LeftButton);
+    QCOMPARE(Describe(game->writes()), writes);
+    QCOMPARE(shownCaption(), caption);
+    QCOMPARE(panel->txtwpsl1->text(), text);
+    QCOMPARE(panel->List3->item(3)->text(), shown);
+    // Only the one byte: the second quantity byte, the codes and the count stay.
+    QCOMPARE(game->peek(L::InventorySlot(L::InvQty, 3) + 1, 1), 2u);
+    QCOMPARE(game->peek(L::InventorySlot(L::InvCodeB, 3), 2), 3u);
+    QCOMPARE(game->peek(L::InvCount, 2), 5u);
+    // A change that reached the game rebuilt the view, which clears the row choice.
+    if (trouble != 2 && row >= 0)
+        QCOMPARE(panel->List2->ListIndex(), text.isEmpty() ? row : -1);
+}
+
+void ItemPanelTest::inventoryChoiceAlignsQuantities() {
+    std::vector<Slot> inventory;
+    for (int i = 0; i < 40; ++i)
+        inventory.push_back({i, 0, 100 + i});
+    seed(inventory);
+    panel->RefreshInventory();
+    // The lists lay out their rows when the event loop runs, as it does before any click.
+    QTRY_VERIFY(panel->List2->verticalScrollBar()->maximum() > 3);
+    QTRY_VERIFY(panel->List3->verticalScrollBar()->maximum() > 3);
+    panel->List2->setTopIndex(3);
+    panel->List3->setTopIndex(0); // out of step, as if the user had scrolled List3 alone
+    QTest::mouseClick(panel->List2->viewport(), Qt::LeftButton, {},
+                      panel->List2->visualItemRect(panel->List2->item(5)).center());
+    QCOMPARE(panel->List2->ListIndex(), 5);
+    QCOMPARE(panel->List3->ListIndex(), 5);
+    QCOMPARE(panel->List2->TopIndex(), 3);
+    QCOMPARE(panel->List3->TopIndex(), 3);
+    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("105"));
+    // The quantity is read afresh from the game, not taken from List3.
+    game->poke(L::InventorySlot(L::InvQty, 5), 42, 1);
+    click(panel->List2, 5);
+    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("42"));
+    // An unreadable quantity, or no game, leaves the box as it was.
+    game->makeUnreadable(L::InventorySlot(L::InvQty, 6), 1);
+    click(panel->List2, 6);
+    QCOMPARE(panel->List3->ListIndex(), 6);
+    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("42"));
+    game->stop();
+    click(panel->List2, 7);
+    QCOMPARE(panel->List3->ListIndex(), 7);
+    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("42"));
+    QCOMPARE(game->writes().size(), 0u);
+}
+
+void ItemPanelTest::scrollingKeepsQuantitiesLevel() {
+    std::vector<Slot> inventory;
+    for (int i = 0; i < 60; ++i)
+        inventory.push_back({i, 0, i});
+    seed(inventory);
+    panel->RefreshInventory();
+    QScrollBar* bar = panel->List2->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 20);
+    QTRY_VERIFY(panel->List3->verticalScrollBar()->maximum() > 20);
+    // The scroll bar's arrows and dragging.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+    QVERIFY(panel->List2->TopIndex() > 0);
+    QCOMPARE(panel->List3->TopIndex(), panel->List2->TopIndex());
+    bar->setValue(17);
+    QCOMPARE(panel->List3->TopIndex(), 17);
+    // A mouse move over List2 brings back a List3 that was scrolled on its own.
+    panel->List3->setTopIndex(2);
+    QTest::mouseMove(panel->List2->viewport(), QPoint(10, 10));
+    QTRY_COMPARE(panel->List3->TopIndex(), 17);
+}
+
+QTEST_MAIN(ItemPanelTest)
+#include "ItemPanelTest.moc"

@@ -1,0 +1,45 @@
+// What a typed quantity writes: the number at the start of the text, rounded half to even,
+// its lowest byte.
+
+#include "QuantityText.h"
+
+#include <QTest>
+
+class QuantityTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void quantityByte_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("byte");
+        QTest::newRow("digits") << "5" << 5;
+        QTest::newRow("two digits") << "99" << 99;
+        QTest::newRow("minus one") << "-1" << 255;
+        QTest::newRow("minus nine") << "-9" << 247;
+        QTest::newRow("plus sign") << "+7" << 7;
+        QTest::newRow("blanks ignored") << " 1 2" << 12;
+        QTest::newRow("not a number") << "x" << 0;
+        QTest::newRow("sign alone") << "-" << 0;
+        QTest::newRow("point alone") << "." << 0;
+        QTest::newRow("stops at a letter") << "8a" << 8;
+        QTest::newRow("trailing point") << "3." << 3;
+        QTest::newRow("half to even, down") << "2.5" << 2;
+        QTest::newRow("half to even, up") << "3.5" << 4;
+        QTest::newRow("point five") << ".5" << 0;
+        QTest::newRow("above one half") << ".6" << 1;
+        QTest::newRow("negative half") << "-.5" << 0;
+        QTest::newRow("negative above half") << "-1.6" << 254;
+        QTest::newRow("second point ends") << "1.2.9" << 1;
+        QTest::newRow("256 wraps") << "256" << 0;
+        QTest::newRow("300") << "300" << 44;
+        QTest::newRow("-256") << "-256" << 0;
+        QTest::newRow("huge") << QString(400, u'9') << 0;
+    }
+    void quantityByte() {
+        QFETCH(QString, text);
+        QFETCH(int, byte);
+        QCOMPARE(int(velmor::QuantityByte(text)), byte);
+    }
+};
+
+QTEST_GUILESS_MAIN(QuantityTextTest)
+#include "QuantityTextTest.moc"
