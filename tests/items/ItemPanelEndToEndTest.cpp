@@ -1,0 +1,202 @@
+// The item panel against the running stand-in game through the real Linux backend: the seeded
+// inventory is listed, an add appends and a change overwrites, and no other byte of the
+// inventory moves. Needs an X display.
+
+#include "GameLink.h"
+#include "ItemCatalogue.h"
+#include "ItemPanel.h"
+#include "LinuxProcessBackend.h"
+#include "ListBox.h"
+#include "MemoryLayout.h"
+#include "SimGame.h"
+#include "StatusCaptions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <string>
+
+using velmor::ItemCatalogue;
+using velmor::ItemPanel;
+using velmor::ListBox;
+using velmor::test::SimGame;
+namespace L = mdlvr::layout;
+namespace captions = velmor::captions;
+
+namespace {
+
+QStringList Rows(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QString Name(int entry) { return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data()); }
+
+void Click(ListBox* list, int row) {
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+} // namespace
+
+class ItemPanelEndToEnd : public QObject {
+    Q_OBJECT
+
+    SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
+    mdlvr::LinuxProcessBackend backend{[](const std::string&) {}};
+    mdlvr::GameLink link{backend};
+    std::unique_ptr<ItemPanel> panel;
+
+    // Every byte of the inventory block, as the game itself reports it.
+    std::map<std::uint32_t, std::uint32_t> inventoryBytes() {
+        std::map<std::uint32_t, std::uint32_t> bytes;
+        for (std::uint32_t a = L::InventoryRegion.first; a <= L::InventoryRegion.last; a += 4) {
+            const std::uint32_t v = sim.get(a, 4);
+            for (std::uint32_t i = 0; i < 4; ++i)
+                bytes[a + i] = (v >> (8 * i)) & 0xFF;
+        }
+        return bytes;
+    }
+    // The bytes that differ between two snapshots, with their new values.
+    static std::map<std::uint32_t, std::uint32_t> changed(
+        const std::map<std::uint32_t, std::uint32_t>& before,
+        const std::map<std::uint32_t, std::uint32_t>& after) {
+        std::map<std::uint32_t, std::uint32_t> out;
+        for (const auto& [address, value] : after)
+            if (before.at(address) != value)
+                out[address] = value;
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(sim.start());
+        static_assert(L::InventoryRegion.last - L::InventoryRegion.first + 1 == 0xE12);
+    }
+
+    void init() {
+        if (!sim.running())
+            QVERIFY(sim.start());
+        panel = std::make_unique<ItemPanel>(link, nullptr);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    void cleanup() { panel.reset(); }
+
+    void openingListsTheSeededInventory() {
+        panel->RefreshInventory();
+        const int count = int(sim.get(L::InvCount, 2));
+        QVERIFY(count > 0);
+        QStringList names, quantities;
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t code = sim.get(L::InventorySlot(L::InvCodeB, i), 2);
+            const auto entry = ItemCatalogue::FindByCode(code & 0xFF, code >> 8);
+            QVERIFY(entry);
+            names << Name(*entry);
+            quantities << QString::number(sim.get(L::InventorySlot(L::InvQty, i), 1));
+        }
+        // The seed's first and last items, spelled out.
+        QCOMPARE(names.first(), QStringLiteral("九蓳黄"));
+        QVERIFY(names.contains(QStringLiteral("楼船")));
+        QCOMPARE(Rows(panel->List2), names);
+        QCOMPARE(Rows(panel->List3), quantities);
+        QCOMPARE(panel->Label1[2]->text(), QStringLiteral("包裹物品列表：一共%1件").arg(count));
+    }
+
+    void addAppendsAndWritesOnlyTheNewSlot() {
+        panel->RefreshInventory();
+        const auto n = int(sim.get(L::InvCount, 2));
+        const QString dump = sim.dump();
+        const auto before = inventoryBytes();
+
+        Click(panel->List1, 282);
+        panel->txtwpsl->setText(QStringLiteral("7"));
+        QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
+        QCOMPARE(panel->title(), captions::ItemAddOk);
+        QCOMPARE(panel->List1->ListIndex(), 283);
+        QCOMPARE(panel->txtdm3->text(), QString::number(ItemCatalogue::Entry(283).code[2]));
+        QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
+
+        std::map<std::uint32_t, std::uint32_t> expected;
+        for (int k = 0; k < 2; ++k) {
+            const auto& c = ItemCatalogue::Entry(282 + k).code;
+            expected[L::InventorySlot(L::InvCodeA, n + k)] = c[0];
+            expected[L::InventorySlot(L::InvCodeA, n + k) + 1] = c[1];
+            expected[L::InventorySlot(L::InvCodeB, n + k)] = c[2];
+            expected[L::InventorySlot(L::InvCodeB, n + k) + 1] = c[3];
+            expected[L::InventorySlot(L::InvQty, n + k)] = 7;
+        }
+        expected[L::InvCount] = std::uint32_t(n + 2);
+        const auto after = inventoryBytes();
+        // Bytes that held the new value already do not show up as changes.
+        for (auto it = expected.begin(); it != expected.end();)
+            it = before.at(it->first) == it->second ? expected.erase(it) : std::next(it);
+        QVERIFY(changed(before, after) == expected);
+        QCOMPARE(sim.dump().replace(QStringLiteral("invcount=%1").arg(n + 2),
+                                    QStringLiteral("invcount=%1").arg(n)),
+                 dump);
+
+        QCOMPARE(Rows(panel->List2).mid(n), (QStringList{Name(282), Name(283)}));
+        QCOMPARE(Rows(panel->List3).mid(n), (QStringList{"7", "7"}));
+        QCOMPARE(panel->List1->ListIndex(), 284);
+    }
+
+    void changeWritesOnlyTheQuantityByte() {
+        panel->RefreshInventory();
+        Click(panel->List2, 3);
+        QCOMPARE(panel->txtwpsl1->text(),
+                 QString::number(sim.get(L::InventorySlot(L::InvQty, 3), 1)));
+        const auto before = inventoryBytes();
+        const std::uint32_t old = before.at(L::InventorySlot(L::InvQty, 3));
+        const std::uint32_t value = old == 12 ? 13 : 12;
+        panel->txtwpsl1->setText(QString::number(value));
+        QTest::mouseClick(panel->cmdwpxg, Qt::LeftButton);
+        QCOMPARE(panel->title(), captions::ItemChangeOk);
+        const std::map<std::uint32_t, std::uint32_t> expected{
+            {L::InventorySlot(L::InvQty, 3), value}};
+        QVERIFY(changed(before, inventoryBytes()) == expected);
+        QCOMPARE(panel->List3->item(3)->text(), QString::number(value));
+        QCOMPARE(panel->List2->ListIndex(), -1);
+    }
+
+    void refusedWritesFail() {
+        panel->RefreshInventory();
+        const auto before = inventoryBytes();
+        QCOMPARE(sim.command(QStringLiteral("protect on")), QStringLiteral("ok"));
+        Click(panel->List1, 10);
+        panel->cmdwpzj_Click();
+        QCOMPARE(panel->title(), captions::ItemAddFailed);
+        QCOMPARE(panel->List1->ListIndex(), 10);
+        Click(panel->List2, 0);
+        panel->txtwpsl1->setText(QStringLiteral("3"));
+        panel->cmdwpxg_Click();
+        QCOMPARE(panel->title(), captions::ItemChangeFailed);
+        QCOMPARE(sim.command(QStringLiteral("protect off")), QStringLiteral("ok"));
+        QVERIFY(changed(before, inventoryBytes()).empty());
+    }
+
+    void addStopsAtTheLimit() {
+        QVERIFY(sim.set(L::InvCount, 2, 332));
+        Click(panel->List1, 0);
+        panel->cmdwpzj_Click();
+        QCOMPARE(panel->title(), captions::ItemAddOk);
+        QCOMPARE(sim.get(L::InvCount, 2), 333u);
+        QCOMPARE(panel->List2->count(), 333);
+        QCOMPARE(panel->List2->item(332)->text(), Name(0));
+        const auto before = inventoryBytes();
+        panel->cmdwpzj_Click();
+        QCOMPARE(panel->title(), captions::ItemAddFailed);
+        QVERIFY(changed(before, inventoryBytes()).empty());
+        QCOMPARE(panel->List1->ListIndex(), 1);
+    }
+};
+
+QTEST_MAIN(ItemPanelEndToEnd)
+#include "ItemPanelEndToEndTest.moc"
