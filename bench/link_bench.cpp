@@ -9,10 +9,8 @@
 #include "LinuxProcessBackend.h"
 #include "MemoryLayout.h"
 
-#include <benchmark/benchmark.h>
-#include <xcb/xcb.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +25,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace L = mdlvr::layout;
 using L::Field;
@@ -117,12 +116,12 @@ void StopSim() {
 mdlvr::GameLink* g_link = nullptr;
 
 // The protagonist's hold tick: 23 two-byte writes, in the order the hold writes them.
-constexpr Field HoldOrder[] = {
-    Field::Skills,  Field::LifeCur,  Field::LifeCur2, Field::LifeMax, Field::PowerCur,
-    Field::PowerCur2, Field::PowerMax, Field::Attack,  Field::Attack2, Field::Defense,
-    Field::Defense2, Field::Hit,      Field::Hit2,     Field::Dodge,   Field::Dodge2,
-    Field::Speed,   Field::Speed2,   Field::Luck,     Field::Luck2,   Field::Move,
-    Field::Move2,   Field::Insight,  Field::Insight2};
+constexpr Field HoldOrder[] = {Field::Skills,   Field::LifeCur,   Field::LifeCur2, Field::LifeMax,
+                               Field::PowerCur, Field::PowerCur2, Field::PowerMax, Field::Attack,
+                               Field::Attack2,  Field::Defense,   Field::Defense2, Field::Hit,
+                               Field::Hit2,     Field::Dodge,     Field::Dodge2,   Field::Speed,
+                               Field::Speed2,   Field::Luck,      Field::Luck2,    Field::Move,
+                               Field::Move2,    Field::Insight,   Field::Insight2};
 static_assert(std::size(HoldOrder) == 23);
 std::array<std::uint32_t, 23> g_held{}; // the values read at start, so the game is not changed
 
@@ -177,8 +176,8 @@ void BM_HoldTickWithAttach(benchmark::State& state) {
 // The same 46 bytes in one call: LifeCur .. Insight2 lie side by side, Skills a little further.
 void BM_Floor_HoldWrite(benchmark::State& state) {
     constexpr std::uint32_t first = L::RecordField(0, Field::LifeCur);
-    constexpr std::size_t span = static_cast<std::size_t>(Field::Insight2) + 2 -
-                                 static_cast<std::size_t>(Field::LifeCur);
+    constexpr std::size_t span =
+        static_cast<std::size_t>(Field::Insight2) + 2 - static_cast<std::size_t>(Field::LifeCur);
     static_assert(span == 44);
     std::array<std::uint8_t, span> fields{};
     std::array<std::uint8_t, 2> skills{};
@@ -191,7 +190,8 @@ void BM_Floor_HoldWrite(benchmark::State& state) {
     iovec local[2] = {{fields.data(), fields.size()}, {skills.data(), skills.size()}};
     iovec remote[2] = {{Remote(first), span}, {Remote(L::RecordField(0, Field::Skills)), 2}};
     for (auto _ : state)
-        if (::process_vm_writev(g_sim.pid, local, 2, remote, 2, 0) != static_cast<ssize_t>(span + 2))
+        if (::process_vm_writev(g_sim.pid, local, 2, remote, 2, 0) !=
+            static_cast<ssize_t>(span + 2))
             state.SkipWithError("process_vm_writev failed");
 }
 
@@ -258,8 +258,8 @@ void PrintRatios(const RatioReporter& r) {
                  {"BM_HoldTickWithAttach", "BM_Floor_HoldWrite"}};
     // Real time is what a hold tick costs; the CPU time of this process alone is steadier on
     // a busy machine but leaves out the X server's share of an attach.
-    std::printf("\n%-22s %-19s %9s %9s %7s %9s\n", "measured", "against", "us", "floor us",
-                "ratio", "cpu ratio");
+    std::printf("\n%-22s %-19s %9s %9s %7s %9s\n", "measured", "against", "us", "floor us", "ratio",
+                "cpu ratio");
     for (const Pair& p : pairs) {
         const RatioReporter::Times t = r.time(p.what), f = r.time(p.floor);
         if (t.real <= 0 || f.real <= 0 || f.cpu <= 0)
@@ -295,8 +295,8 @@ int main(int argc, char** argv) {
     mdlvr::LinuxProcessBackend backend;
     mdlvr::GameLink link(backend);
     g_link = &link;
-    if (!link.AttachGame() || backend.FindWindowProcess(mdlvr::GameWindowTitle) !=
-                                  static_cast<std::uint32_t>(g_sim.pid))
+    if (!link.AttachGame() ||
+        backend.FindWindowProcess(mdlvr::GameWindowTitle) != static_cast<std::uint32_t>(g_sim.pid))
         Die("the window titled TKS is not the one of the started tks-sim (another one open?)");
     for (std::size_t i = 0; i < std::size(HoldOrder); ++i)
         g_held[i] = link.ReadGameMemory(L::RecordField(0, HoldOrder[i]), 2);

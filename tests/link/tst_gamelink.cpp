@@ -6,7 +6,6 @@
 #include "MemoryLayout.h"
 
 #include <QTest>
-
 #include <array>
 #include <memory>
 #include <optional>

@@ -8,7 +8,6 @@
 #include "SimGame.h"
 
 #include <QTest>
-
 #include <array>
 #include <filesystem>
 #include <string>
@@ -72,8 +71,8 @@ private slots:
         QTest::newRow("record 150 skills, last bytes") << quint32(L::CharacterRegion.last - 1) << 2;
         QTest::newRow("3 bytes: attack and half of attack2")
             << quint32(L::RecordField(0, L::Field::Attack)) << 3;
-        QTest::newRow("4 bytes: life and power") << quint32(L::RecordField(0, L::Field::LifeCur))
-                                                 << 4;
+        QTest::newRow("4 bytes: life and power")
+            << quint32(L::RecordField(0, L::Field::LifeCur)) << 4;
     }
     void readsSeededValues() {
         QFETCH(quint32, address);
@@ -85,9 +84,9 @@ private slots:
     void readsMatchDump() {
         // The seeded save game is not all zeros, so a read that silently gave 0 would show.
         QVERIFY(link.AttachGame());
-        const QString expected =
-            QStringLiteral("money=%1 wisdom=%2 ").arg(link.ReadGameMemory(L::Money, 2)).arg(
-                link.ReadGameMemory(L::Wisdom, 2));
+        const QString expected = QStringLiteral("money=%1 wisdom=%2 ")
+                                     .arg(link.ReadGameMemory(L::Money, 2))
+                                     .arg(link.ReadGameMemory(L::Wisdom, 2));
         QVERIFY2(sim.dump().startsWith(expected), qPrintable(expected));
         QVERIFY(link.ReadGameMemory(L::Money, 2) != 0);
         QCOMPARE(link.ReadGameMemory(L::TeamSlot(1), 2), 5u);
@@ -113,8 +112,8 @@ private slots:
         QTest::newRow("width 2") << quint32(L::Money) << 0xBEEFu << 2;
         QTest::newRow("width 2 of -1 writes FF FF") << quint32(L::Courage) << 0xFFFFFFFFu << 2;
         QTest::newRow("width 3") << quint32(L::RecordField(0, L::Field::Speed)) << 0x0A0B0Cu << 3;
-        QTest::newRow("width 1, member record") << quint32(L::RecordField(10, L::Field::LifeCur))
-                                                << 0x1234u << 1;
+        QTest::newRow("width 1, member record")
+            << quint32(L::RecordField(10, L::Field::LifeCur)) << 0x1234u << 1;
         QTest::newRow("width 2, last inventory slot")
             << quint32(L::InventorySlot(L::InvQty, L::InventoryCapacity - 1)) << 99u << 2;
     }

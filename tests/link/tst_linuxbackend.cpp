@@ -6,7 +6,6 @@
 #include "MemoryLayout.h"
 
 #include <QTest>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

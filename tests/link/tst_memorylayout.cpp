@@ -23,18 +23,22 @@ private slots:
         QTest::newRow("slot 0 codes A") << quint32(L::InventorySlot(L::InvCodeA, 0)) << 0x7570AAu;
         QTest::newRow("slot 0 codes B") << quint32(L::InventorySlot(L::InvCodeB, 0)) << 0x75755Au;
         QTest::newRow("slot 0 quantity") << quint32(L::InventorySlot(L::InvQty, 0)) << 0x757A0Au;
-        QTest::newRow("slot 332 codes A") << quint32(L::InventorySlot(L::InvCodeA, 332)) << 0x757342u;
-        QTest::newRow("slot 332 codes B") << quint32(L::InventorySlot(L::InvCodeB, 332)) << 0x7577F2u;
-        QTest::newRow("slot 332 quantity") << quint32(L::InventorySlot(L::InvQty, 332)) << 0x757CA2u;
+        QTest::newRow("slot 332 codes A")
+            << quint32(L::InventorySlot(L::InvCodeA, 332)) << 0x757342u;
+        QTest::newRow("slot 332 codes B")
+            << quint32(L::InventorySlot(L::InvCodeB, 332)) << 0x7577F2u;
+        QTest::newRow("slot 332 quantity")
+            << quint32(L::InventorySlot(L::InvQty, 332)) << 0x757CA2u;
         QTest::newRow("record 0 soul") << quint32(L::RecordField(0, Field::Soul)) << 0x757F04u;
         QTest::newRow("record 0 life") << quint32(L::RecordField(0, Field::LifeCur)) << 0x757F12u;
-        QTest::newRow("record 0 insight2") << quint32(L::RecordField(0, Field::Insight2))
-                                           << 0x757F3Cu;
+        QTest::newRow("record 0 insight2")
+            << quint32(L::RecordField(0, Field::Insight2)) << 0x757F3Cu;
         QTest::newRow("record 0 skills") << quint32(L::RecordField(0, Field::Skills)) << 0x757F46u;
         QTest::newRow("record 1 life") << quint32(L::RecordField(1, Field::LifeCur)) << 0x758330u;
-        QTest::newRow("record 1 attack2") << quint32(L::RecordField(1, Field::Attack2)) << 0x75833Eu;
-        QTest::newRow("record 150 skills") << quint32(L::RecordField(150, Field::Skills))
-                                           << 0x77E8DAu;
+        QTest::newRow("record 1 attack2")
+            << quint32(L::RecordField(1, Field::Attack2)) << 0x75833Eu;
+        QTest::newRow("record 150 skills")
+            << quint32(L::RecordField(150, Field::Skills)) << 0x77E8DAu;
     }
     void addresses() {
         QFETCH(quint32, computed);
@@ -55,7 +59,9 @@ private slots:
                        {"inventory", L::InventoryRegion},
                        {"characters", L::CharacterRegion}};
         for (const auto& [name, r] : regions) {
-            auto row = [&](const char* what) -> QTestData& { return QTest::addRow("%s: %s", name, what); };
+            auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", name, what);
+            };
             row("first byte") << quint32(r.first) << 1 << true;
             row("last byte") << quint32(r.last) << 1 << true;
             row("byte before") << quint32(r.first - 1) << 1 << false;

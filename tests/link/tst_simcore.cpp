@@ -5,7 +5,6 @@
 #include "SimCore.h"
 
 #include <QTest>
-
 #include <memory>
 #include <vector>
 
@@ -36,34 +35,49 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("reply");
         QTest::addColumn<quint32>("money"); // Money afterwards; 0x1234 before
-        QTest::newRow("get hex") << "get 0x756882 2" << "ok 4660" << 0x1234u;
-        QTest::newRow("get decimal, width 1") << "get 7694466 1" << "ok 52" << 0x1234u;
-        QTest::newRow("set") << "set 0x756882 2 999" << "ok" << 999u;
-        QTest::newRow("set -1 width 2") << "set 0x756882 2 -1" << "ok" << 0xFFFFu;
-        QTest::newRow("set width 1 keeps the high byte") << "set 0x756882 1 0x1FF" << "ok" << 0x12FFu;
-        QTest::newRow("set hex value") << "set 0x756882 2 0xBEEF" << "ok" << 0xBEEFu;
-        QTest::newRow("extra blanks") << "  get   0x756882  2 \r" << "ok 4660" << 0x1234u;
+        QTest::newRow("get hex") << "get 0x756882 2"
+                                 << "ok 4660" << 0x1234u;
+        QTest::newRow("get decimal, width 1") << "get 7694466 1"
+                                              << "ok 52" << 0x1234u;
+        QTest::newRow("set") << "set 0x756882 2 999"
+                             << "ok" << 999u;
+        QTest::newRow("set -1 width 2") << "set 0x756882 2 -1"
+                                        << "ok" << 0xFFFFu;
+        QTest::newRow("set width 1 keeps the high byte") << "set 0x756882 1 0x1FF"
+                                                         << "ok" << 0x12FFu;
+        QTest::newRow("set hex value") << "set 0x756882 2 0xBEEF"
+                                       << "ok" << 0xBEEFu;
+        QTest::newRow("extra blanks") << "  get   0x756882  2 \r"
+                                      << "ok 4660" << 0x1234u;
         QTest::newRow("first mapped byte") << "get 0x756000 1" << QString() << 0x1234u;
         QTest::newRow("last mapped bytes") << "get 0x77EFFE 2" << QString() << 0x1234u;
         QTest::newRow("before the mapping") << "get 0x755FFF 1"
                                             << "error address outside the mapped range" << 0x1234u;
-        QTest::newRow("over the mapping's end") << "set 0x77EFFF 2 0"
-                                                << "error address outside the mapped range" << 0x1234u;
+        QTest::newRow("over the mapping's end")
+            << "set 0x77EFFF 2 0"
+            << "error address outside the mapped range" << 0x1234u;
         QTest::newRow("huge address") << "get 0x100756882 1"
                                       << "error address outside the mapped range" << 0x1234u;
-        QTest::newRow("width 0") << "get 0x756882 0" << "error bad width (1..4)" << 0x1234u;
-        QTest::newRow("width 5") << "set 0x756882 5 1" << "error bad width (1..4)" << 0x1234u;
-        QTest::newRow("address not a number") << "get money 2" << "error bad address" << 0x1234u;
-        QTest::newRow("trailing junk in a number") << "get 0x756882x 2" << "error bad address"
-                                                   << 0x1234u;
-        QTest::newRow("value too large") << "set 0x756882 2 0x100000000" << "error bad value"
-                                         << 0x1234u;
+        QTest::newRow("width 0") << "get 0x756882 0"
+                                 << "error bad width (1..4)" << 0x1234u;
+        QTest::newRow("width 5") << "set 0x756882 5 1"
+                                 << "error bad width (1..4)" << 0x1234u;
+        QTest::newRow("address not a number") << "get money 2"
+                                              << "error bad address" << 0x1234u;
+        QTest::newRow("trailing junk in a number") << "get 0x756882x 2"
+                                                   << "error bad address" << 0x1234u;
+        QTest::newRow("value too large") << "set 0x756882 2 0x100000000"
+                                         << "error bad value" << 0x1234u;
         QTest::newRow("missing value") << "set 0x756882 2"
                                        << "error usage: set ADDR WIDTH VALUE" << 0x1234u;
-        QTest::newRow("extra word") << "get 0x756882 2 2" << "error usage: get ADDR WIDTH" << 0x1234u;
-        QTest::newRow("empty") << "" << "error empty command" << 0x1234u;
-        QTest::newRow("unknown") << "poke 1 2" << "error unknown command" << 0x1234u;
-        QTest::newRow("drain bad word") << "drain maybe" << "error usage: drain on|off" << 0x1234u;
+        QTest::newRow("extra word") << "get 0x756882 2 2"
+                                    << "error usage: get ADDR WIDTH" << 0x1234u;
+        QTest::newRow("empty") << ""
+                               << "error empty command" << 0x1234u;
+        QTest::newRow("unknown") << "poke 1 2"
+                                 << "error unknown command" << 0x1234u;
+        QTest::newRow("drain bad word") << "drain maybe"
+                                        << "error usage: drain on|off" << 0x1234u;
     }
     void protocol() {
         QFETCH(QString, line);
@@ -88,7 +102,8 @@ private slots:
         QCOMPARE(protectCalls, (std::vector<bool>{true, false}));
 
         tks::SimCore refusing(memory.data(), [](bool) { return false; });
-        QCOMPARE(refusing.Handle("protect on"), std::string("error could not change the protection"));
+        QCOMPARE(refusing.Handle("protect on"),
+                 std::string("error could not change the protection"));
         QVERIFY(!refusing.isProtected());
     }
 
@@ -107,9 +122,12 @@ private slots:
         for (int k = 1; k <= 5; ++k)
             QCOMPARE(at(L::TeamSlot(k), 2), team[k - 1]);
         for (int n : {0, 1, 24, 150}) {
-            QCOMPARE(at(L::RecordField(n, Field::LifeCur2), 2), at(L::RecordField(n, Field::LifeCur), 2));
-            QVERIFY(at(L::RecordField(n, Field::LifeCur), 2) <= at(L::RecordField(n, Field::LifeMax), 2));
-            QCOMPARE(at(L::RecordField(n, Field::Attack2), 2), at(L::RecordField(n, Field::Attack), 2));
+            QCOMPARE(at(L::RecordField(n, Field::LifeCur2), 2),
+                     at(L::RecordField(n, Field::LifeCur), 2));
+            QVERIFY(at(L::RecordField(n, Field::LifeCur), 2) <=
+                    at(L::RecordField(n, Field::LifeMax), 2));
+            QCOMPARE(at(L::RecordField(n, Field::Attack2), 2),
+                     at(L::RecordField(n, Field::Attack), 2));
             QVERIFY(at(L::RecordField(n, Field::LifeMax), 2) > 100);
         }
         const std::uint32_t virtue = at(L::Wisdom, 2);

@@ -7,7 +7,6 @@
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QThread>
-
 #include <string>
 
 #ifndef TKS_SIM_PATH
@@ -48,7 +47,9 @@ SimGame::~SimGame() {
     WaitWindowGone(pid_, ReplyTimeoutMs); // quietly: a destructor may run outside any test
 }
 
-bool SimGame::running() const { return process_ && process_->state() != QProcess::NotRunning; }
+bool SimGame::running() const {
+    return process_ && process_->state() != QProcess::NotRunning;
+}
 
 void SimGame::fail(const QString& message, const std::source_location& where) {
     if (!broken_)
@@ -130,7 +131,8 @@ void SimGame::kill(std::source_location where) {
     }
     // The X server drops the window a moment after the process is gone.
     if (!WaitWindowGone(pid_, ReplyTimeoutMs))
-        fail(QStringLiteral("the window of pid %1 stayed after the process ended").arg(pid_), where);
+        fail(QStringLiteral("the window of pid %1 stayed after the process ended").arg(pid_),
+             where);
     process_.reset();
 }
 

@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <memory>
 #include <source_location>

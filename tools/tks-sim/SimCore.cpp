@@ -38,7 +38,7 @@ constexpr CatalogueItem Items[] = {
 
 // The party the seeded save game has: three members and two empty slots.
 constexpr std::uint16_t SeedTeam[L::TeamSlotCount] = {0x0005, 0x000A, 0x0018, L::EmptyTeamSlot,
-                                                     L::EmptyTeamSlot};
+                                                      L::EmptyTeamSlot};
 
 // A small deterministic generator, so a seed always gives the same save game.
 class Random {
@@ -60,9 +60,8 @@ private:
 };
 
 constexpr Field CombatPairs[][2] = {
-    {Field::Attack, Field::Attack2}, {Field::Defense, Field::Defense2},
-    {Field::Hit, Field::Hit2},       {Field::Dodge, Field::Dodge2},
-    {Field::Speed, Field::Speed2},   {Field::Luck, Field::Luck2},
+    {Field::Attack, Field::Attack2}, {Field::Defense, Field::Defense2}, {Field::Hit, Field::Hit2},
+    {Field::Dodge, Field::Dodge2},   {Field::Speed, Field::Speed2},     {Field::Luck, Field::Luck2},
     {Field::Move, Field::Move2},     {Field::Insight, Field::Insight2},
 };
 
@@ -171,7 +170,9 @@ void SimCore::Seed(std::uint32_t seed) {
 
     // Character records. The protagonist is the strongest; members grow with their id a little.
     for (int n = 0; n <= L::LastCharacterId; ++n) {
-        auto set = [&](Field f, int v) { Write(L::RecordField(n, f), static_cast<std::uint32_t>(v), 2); };
+        auto set = [&](Field f, int v) {
+            Write(L::RecordField(n, f), static_cast<std::uint32_t>(v), 2);
+        };
         const bool hero = n == 0;
         const int level = hero ? 30 : random.between(5, 45);
         if (hero) {
@@ -189,8 +190,8 @@ void SimCore::Seed(std::uint32_t seed) {
         set(Field::PowerCur, powerCur);
         set(Field::PowerCur2, powerCur);
         for (const auto& pair : CombatPairs) {
-            const int v = pair[0] == Field::Move ? random.between(3, 7)
-                                                 : 10 + level * random.between(2, 5);
+            const int v =
+                pair[0] == Field::Move ? random.between(3, 7) : 10 + level * random.between(2, 5);
             set(pair[0], v);
             set(pair[1], v);
         }
@@ -207,7 +208,8 @@ std::string SimCore::Handle(std::string_view line) {
     if (cmd == "get" || cmd == "set") {
         const std::size_t expected = cmd == "get" ? 3 : 4;
         if (w.size() != expected)
-            return cmd == "get" ? "error usage: get ADDR WIDTH" : "error usage: set ADDR WIDTH VALUE";
+            return cmd == "get" ? "error usage: get ADDR WIDTH"
+                                : "error usage: set ADDR WIDTH VALUE";
         long long address = 0, width = 0;
         if (!ParseNumber(w[1], address))
             return "error bad address";
@@ -323,13 +325,14 @@ std::string SimCore::Summary(int inventoryRows) const {
     }
     const std::uint32_t count = Read(L::InvCount, 2);
     out << "包裹 Inventory " << count << " slots\n";
-    const int rows = static_cast<int>(std::min<std::uint32_t>(
-        count, static_cast<std::uint32_t>(std::max(0, inventoryRows))));
+    const int rows = static_cast<int>(
+        std::min<std::uint32_t>(count, static_cast<std::uint32_t>(std::max(0, inventoryRows))));
     for (int n = 0; n < rows && n < L::InventoryCapacity; ++n) {
         const std::uint32_t a = Read(L::InventorySlot(L::InvCodeA, n), 2);
         const std::uint32_t b = Read(L::InventorySlot(L::InvCodeB, n), 2);
-        const std::uint8_t code[4] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
-                                      static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b >> 8)};
+        const std::uint8_t code[4] = {
+            static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+            static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b >> 8)};
         out << "  " << n << ": " << int(code[0]) << " " << int(code[1]) << " " << int(code[2])
             << " " << int(code[3]) << "  x" << (Read(L::InventorySlot(L::InvQty, n), 2) & 0xFF);
         const std::string_view name = ItemName(code[0], code[1], code[2], code[3]);

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -182,8 +181,7 @@ int main(int argc, char** argv) {
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
     if (got != wanted) {
         const int error = errno;
-        std::fprintf(stderr,
-                     "tks-sim: cannot map the game's memory at 0x%X..0x%X: %s\n",
+        std::fprintf(stderr, "tks-sim: cannot map the game's memory at 0x%X..0x%X: %s\n",
                      tks::BaseAddress, tks::BaseAddress + tks::MappedSize - 1,
                      got == MAP_FAILED ? std::strerror(error) : "the kernel placed it elsewhere");
         if (got != MAP_FAILED)
@@ -193,7 +191,8 @@ int main(int argc, char** argv) {
     auto* const base = static_cast<std::uint8_t*>(got);
 
     tks::SimCore core(base, [base](bool readOnly) {
-        return ::mprotect(base, tks::MappedSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE) == 0;
+        return ::mprotect(base, tks::MappedSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE) ==
+               0;
     });
     core.Seed(options.seed);
     core.setDrainEnabled(options.drain);
@@ -213,9 +212,8 @@ int main(int argc, char** argv) {
     window.setStyleSheet(QStringLiteral("QWidget#tks { background: #1d2330; }"
                                         "QLabel { color: #e8e2cf; }"));
     auto* layout = new QVBoxLayout(&window);
-    auto* header = new QLabel(QStringLiteral("TKS — stand-in game   pid %1   seed %2")
-                                  .arg(::getpid())
-                                  .arg(options.seed));
+    auto* header = new QLabel(
+        QStringLiteral("TKS — stand-in game   pid %1   seed %2").arg(::getpid()).arg(options.seed));
     QFont headerFont = header->font();
     headerFont.setBold(true);
     header->setFont(headerFont);
