@@ -91,7 +91,7 @@ struct LinuxProcessBackend::X11 {
         xcb_atom_t* atoms[] = {&clientList, &netWmName, &utf8String, &netWmPid};
         for (int i = 0; i < 4; ++i) {
             ReplyPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(connection, cookies[i], nullptr));
-            *atoms[i] = r ? r->atom : XCB_ATOM_NONE;
+            *atoms[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
         }
         return true;
     }
