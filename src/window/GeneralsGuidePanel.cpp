@@ -45,8 +45,7 @@ GeneralsGuidePanel::GeneralsGuidePanel(QWidget* parent) : QFrame(parent) {
     connect(cmdqita, &QPushButton::clicked, this, &GeneralsGuidePanel::cmdqita_Click);
 }
 
-QPushButton* GeneralsGuidePanel::factionButton(const char* name, const QString& caption,
-                                               int left) {
+QPushButton* GeneralsGuidePanel::factionButton(const char* name, const QString& caption, int left) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QLatin1String(name));
     b->setFont(look::SongFont(9, false));
@@ -68,9 +67,17 @@ void GeneralsGuidePanel::showGuide(const QPlainTextEdit* store) {
     Text1->setPlainText(store->toPlainText());
 }
 
-void GeneralsGuidePanel::cmdwei_Click() { showGuide(Text3); }
-void GeneralsGuidePanel::cmdshu_Click() { showGuide(Text4); }
-void GeneralsGuidePanel::cmdwu_Click() { showGuide(Text5); }
-void GeneralsGuidePanel::cmdqita_Click() { showGuide(Text6); }
+void GeneralsGuidePanel::cmdwei_Click() {
+    showGuide(Text3);
+}
+void GeneralsGuidePanel::cmdshu_Click() {
+    showGuide(Text4);
+}
+void GeneralsGuidePanel::cmdwu_Click() {
+    showGuide(Text5);
+}
+void GeneralsGuidePanel::cmdqita_Click() {
+    showGuide(Text6);
+}
 
 } // namespace velmor

@@ -4,18 +4,25 @@
 
 // The resources live in a static library: nothing would pull them into the program unless they
 // are registered by name. Outside any namespace, as the registration macro requires.
-static void RegisterGuideResources() { Q_INIT_RESOURCE(guides); }
+static void RegisterGuideResources() {
+    Q_INIT_RESOURCE(guides);
+}
 
 namespace velmor::guides {
 
 namespace {
 const char* ResourcePath(GuideText text) {
     switch (text) {
-    case GuideText::Wei: return ":/guides/wei.txt";
-    case GuideText::Shu: return ":/guides/shu.txt";
-    case GuideText::Wu: return ":/guides/wu.txt";
-    case GuideText::Others: return ":/guides/qita.txt";
-    case GuideText::Pickup: return ":/guides/pickup.txt";
+    case GuideText::Wei:
+        return ":/guides/wei.txt";
+    case GuideText::Shu:
+        return ":/guides/shu.txt";
+    case GuideText::Wu:
+        return ":/guides/wu.txt";
+    case GuideText::Others:
+        return ":/guides/qita.txt";
+    case GuideText::Pickup:
+        return ":/guides/pickup.txt";
     }
     return "";
 }
@@ -30,6 +37,8 @@ QByteArray StoredBytes(GuideText text) {
     return f.readAll();
 }
 
-QString StoredText(GuideText text) { return QString::fromUtf8(StoredBytes(text)); }
+QString StoredText(GuideText text) {
+    return QString::fromUtf8(StoredBytes(text));
+}
 
 } // namespace velmor::guides

@@ -8,11 +8,11 @@
 namespace velmor::guides {
 
 enum class GuideText {
-    Wei,     // 曹操：魏国, stored in Text3
-    Shu,     // 刘备：蜀国, Text4
-    Wu,      // 孙权：吴国, Text5
-    Others,  // 其他, Text6
-    Pickup,  // the item pick-up guide, Text2
+    Wei,    // 曹操：魏国, stored in Text3
+    Shu,    // 刘备：蜀国, Text4
+    Wu,     // 孙权：吴国, Text5
+    Others, // 其他, Text6
+    Pickup, // the item pick-up guide, Text2
 };
 
 // The stored bytes of a text, exactly as built in.

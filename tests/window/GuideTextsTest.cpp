@@ -1,8 +1,9 @@
 // The generals recall guide and the item pick-up guide: their built-in texts read back into
 // entries and compared with the tables the pages are written from, and the faction buttons.
 
-#include "GeneralsGuidePanel.h"
 #include "GuideTexts.h"
+
+#include "GeneralsGuidePanel.h"
 #include "Look.h"
 #include "PickupGuidePanel.h"
 
@@ -13,7 +14,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
-
 #include <iterator>
 
 using velmor::GeneralsGuidePanel;
@@ -29,7 +29,7 @@ namespace {
 // One entry of a generals guide as the page's table gives it.
 struct Entry {
     QString numeral;
-    QString afterNumeral;  // "、", or "：" where the heading says so
+    QString afterNumeral; // "、", or "：" where the heading says so
     QString name;
     QString place;
     QString condition;
@@ -48,10 +48,10 @@ QString Describe(const Entry& e) {
 }
 
 struct Page {
-    QString mark;         // "◎" or, on the page of the other generals, "◎ "
-    QString virtueWord;   // the first virtue as the changes marker names it
+    QString mark;       // "◎" or, on the page of the other generals, "◎ "
+    QString virtueWord; // the first virtue as the changes marker names it
     QList<Entry> entries;
-    QSet<QString> oneGapBefore;  // entries preceded by one empty line instead of two
+    QSet<QString> oneGapBefore; // entries preceded by one empty line instead of two
 };
 
 const QString Intel = QStringLiteral("智能");
@@ -59,68 +59,97 @@ const QString Wisdom = QStringLiteral("智慧");
 
 Entry E(const char* numeral, const char* after, const char* name, const char* place,
         const char* condition, const char* changes, int steps, bool onMarkerLine = false) {
-    return {QString::fromUtf8(numeral), QString::fromUtf8(after), QString::fromUtf8(name),
-            QString::fromUtf8(place),   QString::fromUtf8(condition), QString::fromUtf8(changes),
-            steps, onMarkerLine};
+    return {QString::fromUtf8(numeral),
+            QString::fromUtf8(after),
+            QString::fromUtf8(name),
+            QString::fromUtf8(place),
+            QString::fromUtf8(condition),
+            QString::fromUtf8(changes),
+            steps,
+            onMarkerLine};
 }
 
 Page WeiPage() {
-    return {QStringLiteral("◎"), Intel,
-            {
-                E("一", "、", "许褚", "「许家村」。", "无。", "智慧－１０、勇气＋１０。", 3),
-                E("二", "、", "典韦", "「睢阳」。", "勇气高于９０（含）。", "智慧－５、勇气＋１０。", 7),
-                E("三", "、", "荀□", "「长安」道观书房。", "智慧高于７０（含）。", "智慧＋１５、医术＋１０。", 3),
-                E("四", "、", "司马懿", "「邺城王殿」。", "智慧高于９０（含）、仁德高于５０（含）。",
-                  "智慧＋２０、仁德－５、医术＋１０。", 3),
-                E("五", "、", "贾诩", "「南阳」。", "智慧低于７０（含）。", "智慧＋２０、勇气－１０。", 8),
-                E("六", "、", "夏侯敦", "「夏侯敦军营」。", "勇气高于８０（含）。", "勇气＋１０。", 7),
-                E("七", "：", "张辽", "「虎牢关」。（洛阳左下方）", "勇气高于９０（含）。", "智慧＋５、勇气＋１０。", 5),
-                E("八", "：", "曹操", "「乌林」。", "勇气高于１００（含）。", "智慧＋５、仁德－１０、勇气＋１０。", 3),
-            },
-            {QStringLiteral("曹操")}};
+    return {
+        QStringLiteral("◎"),
+        Intel,
+        {
+            E("一", "、", "许褚", "「许家村」。", "无。", "智慧－１０、勇气＋１０。", 3),
+            E("二", "、", "典韦", "「睢阳」。", "勇气高于９０（含）。", "智慧－５、勇气＋１０。",
+              7),
+            E("三", "、", "荀□", "「长安」道观书房。", "智慧高于７０（含）。",
+              "智慧＋１５、医术＋１０。", 3),
+            E("四", "、", "司马懿", "「邺城王殿」。", "智慧高于９０（含）、仁德高于５０（含）。",
+              "智慧＋２０、仁德－５、医术＋１０。", 3),
+            E("五", "、", "贾诩", "「南阳」。", "智慧低于７０（含）。", "智慧＋２０、勇气－１０。",
+              8),
+            E("六", "、", "夏侯敦", "「夏侯敦军营」。", "勇气高于８０（含）。", "勇气＋１０。", 7),
+            E("七", "：", "张辽", "「虎牢关」。（洛阳左下方）", "勇气高于９０（含）。",
+              "智慧＋５、勇气＋１０。", 5),
+            E("八", "：", "曹操", "「乌林」。", "勇气高于１００（含）。",
+              "智慧＋５、仁德－１０、勇气＋１０。", 3),
+        },
+        {QStringLiteral("曹操")}};
 }
 
 Page ShuPage() {
-    return {QStringLiteral("◎"), Wisdom,
-            {
-                E("一", "、", "黄忠", "「长沙」。", "勇气高于６０（含）。", "智慧＋５、勇气＋１０。", 4),
-                E("二", "、", "马良", "「襄阳」。", "无。", "智慧＋１５、仁德＋１０、医术＋１０。", 5),
-                E("三", "、", "诸葛亮", "「成都王殿」。", "智慧高于８０（含）、仁德高于８０（含）。",
-                  "智慧＋２５、仁德＋１５、医术＋１０。", 2),
-                E("四", "、", "马超", "「武威」。", "勇气高于９０（含）。", "智慧－５、勇气＋１０。", 4),
-                E("五", "、", "赵云", "「北平」。", "仁德高于８０（含）。", "仁德＋１０、勇气＋１０。", 4),
-                E("六", "、", "张飞", "「下邳」。", "胜场数超过５０、杀敌数超过２００人。", "智慧－１０、勇气＋２０。", 5),
-                E("七", "、", "关羽", "「解良」。", "仁德高于８０（含）。", "仁德＋１０、勇气＋１０。", 9),
-                E("八", "、", "刘备", "「江夏」。", "仁德高于１００（含）。", "仁德＋２０。", 9),
-            },
-            {}};
+    return {
+        QStringLiteral("◎"),
+        Wisdom,
+        {
+            E("一", "、", "黄忠", "「长沙」。", "勇气高于６０（含）。", "智慧＋５、勇气＋１０。",
+              4),
+            E("二", "、", "马良", "「襄阳」。", "无。", "智慧＋１５、仁德＋１０、医术＋１０。", 5),
+            E("三", "、", "诸葛亮", "「成都王殿」。", "智慧高于８０（含）、仁德高于８０（含）。",
+              "智慧＋２５、仁德＋１５、医术＋１０。", 2),
+            E("四", "、", "马超", "「武威」。", "勇气高于９０（含）。", "智慧－５、勇气＋１０。",
+              4),
+            E("五", "、", "赵云", "「北平」。", "仁德高于８０（含）。", "仁德＋１０、勇气＋１０。",
+              4),
+            E("六", "、", "张飞", "「下邳」。", "胜场数超过５０、杀敌数超过２００人。",
+              "智慧－１０、勇气＋２０。", 5),
+            E("七", "、", "关羽", "「解良」。", "仁德高于８０（含）。", "仁德＋１０、勇气＋１０。",
+              9),
+            E("八", "、", "刘备", "「江夏」。", "仁德高于１００（含）。", "仁德＋２０。", 9),
+        },
+        {}};
 }
 
 Page WuPage() {
-    return {QStringLiteral("◎"), Intel,
+    return {QStringLiteral("◎"),
+            Intel,
             {
-                E("一", "、", "鲁肃", "「长沙」。", "仁德高于７５（含）。", "智慧＋１０、仁德＋１０、医术＋１０。", 3),
+                E("一", "、", "鲁肃", "「长沙」。", "仁德高于７５（含）。",
+                  "智慧＋１０、仁德＋１０、医术＋１０。", 3),
                 E("二", "、", "太史慈", "「北海」。", "无。", "仁德＋１０、勇气＋１０。", 5),
                 E("三", "、", "黄盖", "「武陵」。", "勇气高于９０（含）。", "勇气＋１０。", 4),
-                E("四", "、", "陆逊", "「八卦石阵」。", "特殊物品超过３０％（含）以上。", "智慧＋１０。", 5),
-                E("五", "、", "吕蒙", "「武陵」。", "智慧高于８０（含）。", "智慧＋１０、勇气＋１０。", 3),
-                E("六", "、", "甘宁", "「新野」。", "勇气高于９０（含）。", "仁德－５、勇气＋１０。", 3),
+                E("四", "、", "陆逊", "「八卦石阵」。", "特殊物品超过３０％（含）以上。",
+                  "智慧＋１０。", 5),
+                E("五", "、", "吕蒙", "「武陵」。", "智慧高于８０（含）。",
+                  "智慧＋１０、勇气＋１０。", 3),
+                E("六", "、", "甘宁", "「新野」。", "勇气高于９０（含）。",
+                  "仁德－５、勇气＋１０。", 3),
                 E("七", "、", "周瑜", "「建业王殿」。", "智慧高于７０（含）、仁德高于５０（含）。",
                   "智慧＋１５、勇气＋５、医术＋１０。", 4),
-                E("八", "、", "孙权", "「柴桑」。", "智慧高于１００（含）。", "智慧＋１０、仁德＋１０、勇气＋５。", 5),
-                E("九", "、", "孙尚香", "「建业王殿」。", "无。", "智慧－５、勇气＋１０、医术＋１０。", 6),
+                E("八", "、", "孙权", "「柴桑」。", "智慧高于１００（含）。",
+                  "智慧＋１０、仁德＋１０、勇气＋５。", 5),
+                E("九", "、", "孙尚香", "「建业王殿」。", "无。",
+                  "智慧－５、勇气＋１０、医术＋１０。", 6),
             },
             {}};
 }
 
 Page OthersPage() {
-    return {QStringLiteral("◎ "), Intel,
+    return {QStringLiteral("◎ "),
+            Intel,
             {
-                E("一", "、", "张角", "「巨鹿村」。", "无。", "智慧＋１０、仁德－１０、医术＋１０。", 7),
+                E("一", "、", "张角", "「巨鹿村」。", "无。",
+                  "智慧＋１０、仁德－１０、医术＋１０。", 7),
                 E("二", "、", "孟获", "「南蛮村庄」。", "无。", "智慧－１０、勇气＋１０。", 8),
-                E("三", "、", "华陀", "成都、建业、邺城、长安、武威，在这五个城中飘游不定。", "仁德高于７０（含）。",
-                  "仁德＋２０、勇气－１０、医术＋５０。", 5),
-                E("四", "、", "貂蝉", "「洛阳」。", "无。", "智慧＋１０、仁德＋１０、勇气－１５、医术＋１０。。", 7, true),
+                E("三", "、", "华陀", "成都、建业、邺城、长安、武威，在这五个城中飘游不定。",
+                  "仁德高于７０（含）。", "仁德＋２０、勇气－１０、医术＋５０。", 5),
+                E("四", "、", "貂蝉", "「洛阳」。", "无。",
+                  "智慧＋１０、仁德＋１０、勇气－１５、医术＋１０。。", 7, true),
                 E("五", "、", "吕布", "『洛阳』。", "", "智慧－１５、仁德－１５、勇气＋２５。", 6),
             },
             {}};
@@ -142,13 +171,15 @@ QStringList CrLfLines(const QString& text, QString* problem) {
     return lines;
 }
 
-int FullWidthDigit(QChar c) { return c >= u'１' && c <= u'９' ? c.unicode() - u'０' : -1; }
+int FullWidthDigit(QChar c) {
+    return c >= u'１' && c <= u'９' ? c.unicode() - u'０' : -1;
+}
 
 // Reads a generals guide back into its entries; every departure from the entry format is
 // reported in `problems` with the line it was found on.
 struct ParsedGuide {
     QList<Entry> entries;
-    QList<int> gapsBefore;  // empty lines before each entry after the first
+    QList<int> gapsBefore; // empty lines before each entry after the first
     QStringList problems;
 };
 
@@ -169,7 +200,8 @@ ParsedGuide ParseGuide(const QString& text, const Page& page) {
     const QString processMark = page.mark + QStringLiteral("过程：");
     const QString conditionMark = page.mark + QStringLiteral("加入条件：");
     const QString changesMark =
-        page.mark + QStringLiteral("加入后，四大属性（%1、仁德、勇气、医术）的变化：").arg(page.virtueWord);
+        page.mark +
+        QStringLiteral("加入后，四大属性（%1、仁德、勇气、医术）的变化：").arg(page.virtueWord);
 
     int i = 0;
     auto fail = [&](const QString& what) {
@@ -364,7 +396,7 @@ void GuideTextsTest::generalsGuidesMatchTheirTables() {
 void GuideTextsTest::storedTextsAreCrLfLinesWithOneTrailingSpace_data() {
     QTest::addColumn<GuideText>("text");
     QTest::addColumn<int>("lineCount");
-    QTest::addColumn<QList<int>>("withoutSpace");  // 1-based lines that end without a space
+    QTest::addColumn<QList<int>>("withoutSpace"); // 1-based lines that end without a space
     QTest::newRow("魏") << GuideText::Wei << 117 << QList<int>{4, 5};
     QTest::newRow("蜀") << GuideText::Shu << 136 << QList<int>{};
     QTest::newRow("吴") << GuideText::Wu << 136 << QList<int>{};
@@ -378,7 +410,7 @@ void GuideTextsTest::storedTextsAreCrLfLinesWithOneTrailingSpace() {
     QFETCH(QList<int>, withoutSpace);
     const QByteArray bytes = StoredBytes(text);
     QVERIFY(!bytes.isEmpty());
-    QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);  // valid UTF-8 throughout
+    QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes); // valid UTF-8 throughout
     QString problem;
     const QStringList lines = CrLfLines(QString::fromUtf8(bytes), &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -386,8 +418,8 @@ void GuideTextsTest::storedTextsAreCrLfLinesWithOneTrailingSpace() {
     for (int n = 1; n <= lines.size(); ++n) {
         const QString& l = lines[n - 1];
         const bool spaced = !l.isEmpty() && !withoutSpace.contains(n);
-        const bool ok = spaced ? l.endsWith(u' ') && !l.endsWith(QStringLiteral("  "))
-                               : !l.endsWith(u' ');
+        const bool ok =
+            spaced ? l.endsWith(u' ') && !l.endsWith(QStringLiteral("  ")) : !l.endsWith(u' ');
         QVERIFY2(ok, qPrintable(QStringLiteral("line %1 \"%2\"").arg(n).arg(l)));
     }
 }
@@ -395,7 +427,7 @@ void GuideTextsTest::storedTextsAreCrLfLinesWithOneTrailingSpace() {
 void GuideTextsTest::firstWeiEntryIsWordForWord() {
     const QStringList lines = StoredText(GuideText::Wei).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.mid(0, FirstWeiEntry.size()), FirstWeiEntry);
-    QCOMPARE(lines.value(FirstWeiEntry.size()), QString());  // the gap before 典韦
+    QCOMPARE(lines.value(FirstWeiEntry.size()), QString()); // the gap before 典韦
 }
 
 void GuideTextsTest::pickupGuideMatchesItsTable() {
@@ -407,7 +439,8 @@ void GuideTextsTest::pickupGuideMatchesItsTable() {
     const QRegularExpression line(QStringLiteral("^([^-]+)-(.+)（([^（）]+)） ?$"));
     for (int n = 0; n < lines.size(); ++n) {
         const auto m = line.match(lines[n]);
-        QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("line %1 \"%2\"").arg(n + 1).arg(lines[n])));
+        QVERIFY2(m.hasMatch(),
+                 qPrintable(QStringLiteral("line %1 \"%2\"").arg(n + 1).arg(lines[n])));
         const PickupRow& want = PickupTable[n];
         QCOMPARE(m.captured(1), QString::fromUtf8(want.place));
         QCOMPARE(m.captured(2), QString::fromUtf8(want.spot));
