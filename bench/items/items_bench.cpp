@@ -1,0 +1,289 @@
+// The inventory view's reads of a full inventory (333 slots) against a running stand-in game:
+// - byte by byte: the count, then per slot the quantity byte and the two code bytes, each its
+//   own ReadGameMemory call (1000 cross-process calls);
+// - in blocks: the count, then the used part of InvCodeB and of InvQty, one call each, as
+//   ItemPanel::RefreshInventory reads;
+// - the floor: one process_vm_readv carrying the same bytes in three iovecs.
+// And the whole refresh (attach, reads, rebuilding both lists and the total line) done both
+// ways, since that is what a user waits for. After the usual table the ratios are printed.
+//
+//   velmor_items_bench [--benchmark_repetitions=10 ...] [--sim PATH]
+// Needs an X display (the stand-in shows a window); the panel itself runs offscreen.
+
+#include "GameLink.h"
+#include "ItemCatalogue.h"
+#include "ItemPanel.h"
+#include "LinuxProcessBackend.h"
+#include "ListBox.h"
+#include "MemoryLayout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+#include <sys/uio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace L = mdlvr::layout;
+
+namespace {
+
+constexpr int Slots = L::InventoryAddLimit; // 333, the most an add lets the inventory hold
+
+QProcess* g_sim = nullptr;
+pid_t g_pid = 0;
+mdlvr::GameLink* g_link = nullptr;
+velmor::ItemPanel* g_panel = nullptr;
+
+[[noreturn]] void Die(const std::string& message) {
+    std::fprintf(stderr, "velmor_items_bench: %s\n", message.c_str());
+    if (g_sim)
+        g_sim->kill();
+    std::exit(1);
+}
+
+void StartSim(const QString& path) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        Die("no X display: DISPLAY is not set (run it under Xvfb, see bench/items/README.md)");
+    g_sim = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    g_sim->setProcessEnvironment(env);
+    g_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    g_sim->start(path, {QStringLiteral("--quit-on-eof")});
+    if (!g_sim->waitForStarted(5000))
+        Die("cannot run " + path.toStdString());
+    while (!g_sim->canReadLine())
+        if (!g_sim->waitForReadyRead(15000))
+            Die("tks-sim did not say it was ready");
+    const QByteArray ready = g_sim->readLine().trimmed();
+    g_pid = static_cast<pid_t>(g_sim->processId());
+    if (ready != "ready " + QByteArray::number(g_pid))
+        Die("tks-sim said '" + ready.toStdString() + "'");
+}
+
+void StopSim() {
+    g_sim->closeWriteChannel(); // --quit-on-eof
+    if (!g_sim->waitForFinished(3000))
+        g_sim->kill();
+    delete g_sim;
+    g_sim = nullptr;
+}
+
+// Fills the game's inventory to 333 slots with catalogue items (setup, not measured).
+bool FillInventory() {
+    bool ok = g_link->AttachGame();
+    for (int i = 0; ok && i < Slots; ++i) {
+        const auto& c = velmor::ItemCatalogue::Entry(i).code;
+        ok = g_link->WriteGameMemory(L::InventorySlot(L::InvCodeA, i), c[0] | (c[1] << 8), 2) &&
+             g_link->WriteGameMemory(L::InventorySlot(L::InvCodeB, i), c[2] | (c[3] << 8), 2) &&
+             g_link->WriteGameMemory(L::InventorySlot(L::InvQty, i), 1 + i % 99, 2);
+    }
+    return ok && g_link->WriteGameMemory(L::InvCount, Slots, 2);
+}
+
+struct Inventory {
+    std::vector<std::uint8_t> codes, quantities;
+};
+
+// The view's reads as the Part describes them: one call per byte.
+bool ReadByteByByte(Inventory& inv) {
+    const std::uint32_t n = g_link->ReadGameMemory(L::InvCount, 2);
+    inv.codes.resize(2 * n);
+    inv.quantities.resize(2 * n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const int slot = static_cast<int>(i);
+        inv.quantities[2 * i] =
+            static_cast<std::uint8_t>(g_link->ReadGameMemory(L::InventorySlot(L::InvQty, slot), 1));
+        inv.codes[2 * i + 1] = static_cast<std::uint8_t>(
+            g_link->ReadGameMemory(L::InventorySlot(L::InvCodeB, slot) + 1, 1));
+        inv.codes[2 * i] =
+            static_cast<std::uint8_t>(g_link->ReadGameMemory(L::InventorySlot(L::InvCodeB, slot), 1));
+    }
+    return n == Slots;
+}
+
+// As the panel reads: the count, then one block per array.
+bool ReadBlocks(Inventory& inv) {
+    const auto n = g_link->TryReadGameMemory(L::InvCount, 2);
+    if (!n)
+        return false;
+    inv.codes.resize(2 * *n);
+    inv.quantities.resize(2 * *n);
+    return g_link->ReadGameBlock(L::InvCodeB, inv.codes) &&
+           g_link->ReadGameBlock(L::InvQty, inv.quantities) && *n == Slots;
+}
+
+void BM_ReadsByteByByte(benchmark::State& state) {
+    Inventory inv;
+    if (!g_link->AttachGame())
+        state.SkipWithError("AttachGame failed");
+    for (auto _ : state)
+        if (!ReadByteByByte(inv))
+            state.SkipWithError("unexpected count");
+    benchmark::DoNotOptimize(inv.codes.data());
+}
+
+void BM_ReadsBlocks(benchmark::State& state) {
+    Inventory inv;
+    if (!g_link->AttachGame())
+        state.SkipWithError("AttachGame failed");
+    for (auto _ : state)
+        if (!ReadBlocks(inv))
+            state.SkipWithError("block read failed");
+    benchmark::DoNotOptimize(inv.codes.data());
+}
+
+void BM_Floor(benchmark::State& state) {
+    std::uint8_t count[2];
+    std::vector<std::uint8_t> codes(2 * Slots), quantities(2 * Slots);
+    auto remote = [](std::uint32_t a) { return reinterpret_cast<void*>(std::uintptr_t{a}); };
+    iovec local[3] = {{count, 2}, {codes.data(), codes.size()}, {quantities.data(), quantities.size()}};
+    iovec far[3] = {{remote(L::InvCount), 2},
+                    {remote(L::InvCodeB), codes.size()},
+                    {remote(L::InvQty), quantities.size()}};
+    const auto total = static_cast<ssize_t>(2 + codes.size() + quantities.size());
+    for (auto _ : state)
+        if (::process_vm_readv(g_pid, local, 3, far, 3, 0) != total)
+            state.SkipWithError("process_vm_readv failed");
+    benchmark::DoNotOptimize(codes.data());
+}
+
+// The whole refresh as the Part has it: attach, clear, byte reads, one row per slot.
+void RefreshByteByByte(velmor::ItemPanel& p) {
+    if (!g_link->AttachGame())
+        return;
+    p.List2->clear();
+    p.List3->clear();
+    Inventory inv;
+    ReadByteByByte(inv);
+    for (std::size_t i = 0; i < inv.quantities.size() / 2; ++i) {
+        p.List3->addItem(QString::number(inv.quantities[2 * i]));
+        const auto item = velmor::ItemCatalogue::FindByCode(inv.codes[2 * i], inv.codes[2 * i + 1]);
+        const std::string_view name = item ? velmor::ItemCatalogue::Entry(*item).name : "?";
+        p.List2->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    p.Label1[2]->setText(velmor::itemtexts::InventoryTotal(p.List2->count()));
+}
+
+void BM_RefreshByteByByte(benchmark::State& state) {
+    for (auto _ : state)
+        RefreshByteByByte(*g_panel);
+    if (g_panel->List2->count() != Slots)
+        state.SkipWithError("the view did not list 333 slots");
+}
+
+void BM_RefreshInventory(benchmark::State& state) {
+    for (auto _ : state)
+        g_panel->RefreshInventory();
+    if (g_panel->List2->count() != Slots)
+        state.SkipWithError("the view did not list 333 slots");
+}
+
+void BM_AttachGame(benchmark::State& state) {
+    for (auto _ : state)
+        if (!g_link->AttachGame())
+            state.SkipWithError("AttachGame failed");
+}
+
+BENCHMARK(BM_Floor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadsBlocks)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadsByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AttachGame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshInventory)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's real time per iteration (the median when repeated) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median_[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                single_[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double time(const std::string& name) const {
+        if (auto it = median_.find(name); it != median_.end())
+            return it->second;
+        auto it = single_.find(name);
+        return it == single_.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> median_, single_;
+};
+
+void PrintRatios(const RatioReporter& r) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_ReadsByteByByte", "BM_ReadsBlocks"}, {"BM_ReadsBlocks", "BM_Floor"},
+        {"BM_ReadsByteByByte", "BM_Floor"},       {"BM_RefreshByteByByte", "BM_RefreshInventory"},
+        {"BM_RefreshInventory", "BM_ReadsBlocks"}, {"BM_RefreshInventory", "BM_AttachGame"}};
+    std::printf("\n%-22s %-22s %10s %10s %8s\n", "measured", "against", "us", "against us", "ratio");
+    for (const auto& [what, against] : pairs) {
+        const double t = r.time(what), a = r.time(against);
+        if (t > 0 && a > 0)
+            std::printf("%-22s %-22s %10.1f %10.1f %8.1f\n", what, against, t, a, t / a);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QString simPath = qEnvironmentVariable("TKS_SIM");
+#ifdef TKS_SIM_PATH
+    if (simPath.isEmpty())
+        simPath = QStringLiteral(TKS_SIM_PATH);
+#endif
+    for (int i = 1; i + 1 < argc; ++i) // --sim PATH, taken out before the benchmark's options
+        if (std::strcmp(argv[i], "--sim") == 0) {
+            simPath = QString::fromLocal8Bit(argv[i + 1]);
+            for (int j = i; j + 2 <= argc; ++j)
+                argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (simPath.isEmpty())
+        Die("where is tks-sim? pass --sim PATH or set TKS_SIM");
+
+    // The panel needs no screen; only the stand-in shows a window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    StartSim(simPath);
+    mdlvr::LinuxProcessBackend backend;
+    mdlvr::GameLink link(backend);
+    g_link = &link;
+    if (!link.AttachGame() || backend.FindWindowProcess(mdlvr::GameWindowTitle) != std::uint32_t(g_pid))
+        Die("the window titled TKS is not the one of the started tks-sim (another one open?)");
+    if (!FillInventory())
+        Die("could not fill the inventory");
+    auto panel = std::make_unique<velmor::ItemPanel>(link, nullptr);
+    g_panel = panel.get();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
+    benchmark::Shutdown();
+
+    g_panel = nullptr;
+    panel.reset();
+    g_link = nullptr;
+    StopSim();
+    return 0;
+}
