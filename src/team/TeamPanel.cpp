@@ -8,6 +8,7 @@
 #include "Pictures.h"
 #include "StatusCaptions.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,12 @@ TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
             p.setColor(group, QPalette::ButtonText, QColor(0, 0, 255));
         }
         list->setPalette(p);
+        // The drop-down shows the entries in the list's colours too. The text part is given the
+        // font outright: under the frame's style sheet it would fall back to the default face.
+        list->view()->setStyleSheet(
+            QStringLiteral("QAbstractItemView { background-color: rgb(192, 255, 192);"
+                           " color: rgb(0, 0, 255); }"));
+        list->lineEdit()->setFont(list->font());
         list->addItems(names);
         // Start with no entry selected and the empty entry's name in the text part.
         list->setCurrentIndex(-1);

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,10 @@ void TeamPanelTest::startState() {
         QCOMPARE(list->itemText(31), QStringLiteral("主角"));
         QCOMPARE(list->palette().color(QPalette::Active, QPalette::Text), QColor(0, 0, 255));
         QCOMPARE(list->palette().color(QPalette::Active, QPalette::Base), QColor(192, 255, 192));
+        // The text part shows the list's own font, not the frame's.
+        const QFontInfo shown(list->lineEdit()->font());
+        QCOMPARE(shown.pointSizeF(), 10.5);
+        QVERIFY(shown.bold());
     }
     const char* labels[] = {"队员一:", "队员二:", "队员三:", "队员四:", "队员五:"};
     for (int n = 3; n <= 7; ++n) {
