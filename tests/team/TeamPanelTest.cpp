@@ -83,6 +83,7 @@ private slots:
     void save_data();
     void save();
     void saveWritesReadBackSlotsUnchanged();
+    void saveConvertsCodeBoxText();
 
 private:
     // Chooses entry `index` of list N as a user does: open the drop-down and click the entry.
@@ -473,6 +474,26 @@ void TeamPanelTest::saveWritesReadBackSlotsUnchanged() {
     QCOMPARE(panel_->title(), captions::TeamSaveFailed);
     game_->start();
     panel_->cmddwbc_Click();
+    QCOMPARE(panel_->title(), captions::TeamSaveOk);
+}
+
+void TeamPanelTest::saveConvertsCodeBoxText() {
+    // Only the handling writes the boxes, and always plain decimal bytes; the save still copes
+    // with any text: the lowest 8 bits of a 32-bit number, nothing for anything else.
+    chooseAll("1:1 2:2 3:3 4:4 5:5");
+    const char* texts[10] = {"256", "-1", "abc", "", "4294967296", "2147483647", "0x10", "7",
+                             "-2147483648", "300"};
+    for (int k = 1; k <= 10; ++k)
+        panel_->findChild<QLineEdit*>(QStringLiteral("txtdwdm%1").arg(k))
+            ->setText(QString::fromLatin1(texts[k - 1]));
+    game_->clearLog();
+    panel_->cmddwbc_Click();
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got, want = {
+        {0, 0}, {1, 255}, {5, 255}, {7, 7}, {8, 0}, {9, 44}};
+    for (const FakeGame::Access& a : game_->writes())
+        got.emplace_back(a.address - layout::TeamSlots, a.value);
+    QCOMPARE(got, want);
     QCOMPARE(panel_->title(), captions::TeamSaveOk);
 }
 
