@@ -93,6 +93,8 @@ QTimer* AttributePanel::timer(const char* name, int intervalMs) {
     auto* t = new QTimer(this);
     t->setObjectName(QLatin1String(name));
     t->setInterval(intervalMs);
+    // A coarse timer may fire a 50 s stop up to 2.5 s late; the hold should end on time.
+    t->setTimerType(Qt::PreciseTimer);
     return t;
 }
 
