@@ -20,16 +20,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
-
 #include <benchmark/benchmark.h>
-#include <sys/uio.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/uio.h>
 #include <vector>
 
 namespace L = mdlvr::layout;
@@ -105,8 +103,8 @@ bool ReadByteByByte(Inventory& inv) {
             static_cast<std::uint8_t>(g_link->ReadGameMemory(L::InventorySlot(L::InvQty, slot), 1));
         inv.codes[2 * i + 1] = static_cast<std::uint8_t>(
             g_link->ReadGameMemory(L::InventorySlot(L::InvCodeB, slot) + 1, 1));
-        inv.codes[2 * i] =
-            static_cast<std::uint8_t>(g_link->ReadGameMemory(L::InventorySlot(L::InvCodeB, slot), 1));
+        inv.codes[2 * i] = static_cast<std::uint8_t>(
+            g_link->ReadGameMemory(L::InventorySlot(L::InvCodeB, slot), 1));
     }
     return n == Slots;
 }
@@ -146,7 +144,8 @@ void BM_Floor(benchmark::State& state) {
     std::uint8_t count[2];
     std::vector<std::uint8_t> codes(2 * Slots), quantities(2 * Slots);
     auto remote = [](std::uint32_t a) { return reinterpret_cast<void*>(std::uintptr_t{a}); };
-    iovec local[3] = {{count, 2}, {codes.data(), codes.size()}, {quantities.data(), quantities.size()}};
+    iovec local[3] = {
+        {count, 2}, {codes.data(), codes.size()}, {quantities.data(), quantities.size()}};
     iovec far[3] = {{remote(L::InvCount), 2},
                     {remote(L::InvCodeB), codes.size()},
                     {remote(L::InvQty), quantities.size()}};
@@ -229,10 +228,11 @@ private:
 
 void PrintRatios(const RatioReporter& r) {
     const std::pair<const char*, const char*> pairs[] = {
-        {"BM_ReadsByteByByte", "BM_ReadsBlocks"}, {"BM_ReadsBlocks", "BM_Floor"},
-        {"BM_ReadsByteByByte", "BM_Floor"},       {"BM_RefreshByteByByte", "BM_RefreshInventory"},
+        {"BM_ReadsByteByByte", "BM_ReadsBlocks"},  {"BM_ReadsBlocks", "BM_Floor"},
+        {"BM_ReadsByteByByte", "BM_Floor"},        {"BM_RefreshByteByByte", "BM_RefreshInventory"},
         {"BM_RefreshInventory", "BM_ReadsBlocks"}, {"BM_RefreshInventory", "BM_AttachGame"}};
-    std::printf("\n%-22s %-22s %10s %10s %8s\n", "measured", "against", "us", "against us", "ratio");
+    std::printf("\n%-22s %-22s %10s %10s %8s\n", "measured", "against", "us", "against us",
+                "ratio");
     for (const auto& [what, against] : pairs) {
         const double t = r.time(what), a = r.time(against);
         if (t > 0 && a > 0)
@@ -269,7 +269,8 @@ int main(int argc, char** argv) {
     mdlvr::LinuxProcessBackend backend;
     mdlvr::GameLink link(backend);
     g_link = &link;
-    if (!link.AttachGame() || backend.FindWindowProcess(mdlvr::GameWindowTitle) != std::uint32_t(g_pid))
+    if (!link.AttachGame() ||
+        backend.FindWindowProcess(mdlvr::GameWindowTitle) != std::uint32_t(g_pid))
         Die("the window titled TKS is not the one of the started tks-sim (another one open?)");
     if (!FillInventory())
         Die("could not fill the inventory");

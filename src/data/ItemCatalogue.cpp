@@ -356,7 +356,9 @@ static_assert(KeysRise(), "InvCodeB keys must rise strictly with the index");
 
 } // namespace
 
-std::span<const ItemEntry, ItemCatalogue::Count> ItemCatalogue::Entries() { return Items; }
+std::span<const ItemEntry, ItemCatalogue::Count> ItemCatalogue::Entries() {
+    return Items;
+}
 
 const ItemEntry& ItemCatalogue::Entry(int index) {
     assert(index >= 0 && index < Count);
@@ -365,8 +367,9 @@ const ItemEntry& ItemCatalogue::Entry(int index) {
 
 std::optional<int> ItemCatalogue::FindByCode(std::uint8_t low, std::uint8_t high) {
     const std::uint16_t key = static_cast<std::uint16_t>(low | (high << 8));
-    const auto* it = std::lower_bound(std::begin(Items), std::end(Items), key,
-                                      [](const ItemEntry& e, std::uint16_t k) { return e.key() < k; });
+    const auto* it =
+        std::lower_bound(std::begin(Items), std::end(Items), key,
+                         [](const ItemEntry& e, std::uint16_t k) { return e.key() < k; });
     if (it == std::end(Items) || it->key() != key)
         return std::nullopt;
     return static_cast<int>(it - std::begin(Items));

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <vector>
 
@@ -140,7 +139,10 @@ ItemPanel::ItemPanel(mdlvr::GameLink& link, QWidget* parent)
     cmdwpzj = MakeButton(this, "cmdwpzj", itemtexts::AddButton);
     Place(cmdwpzj, 2040, 2280, 615, 375);
     Label1[3] = MakeLabel(this, 3, itemtexts::ChangeQuantityHeading);
+    // Two lines in a box sized for a Song face's 12-pixel lines; the CJK faces found here
+    // space lines wider, and centring keeps both lines' glyphs inside the box.
     Label1[3]->setWordWrap(true);
+    Label1[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Place(Label1[3], 2760, 3120, 480, 420);
     txtwpsl1 = MakeQuantityBox(this, "txtwpsl1");
     Place(txtwpsl1, 3240, 3120, 615, 375);
@@ -233,9 +235,13 @@ void ItemPanel::List2_Click() {
         txtwpsl1->setText(QString::number(*q));
 }
 
-void ItemPanel::List2_Scroll() { List3->setTopIndex(List2->TopIndex()); }
+void ItemPanel::List2_Scroll() {
+    List3->setTopIndex(List2->TopIndex());
+}
 
-void ItemPanel::List2_MouseMove() { List3->setTopIndex(List2->TopIndex()); }
+void ItemPanel::List2_MouseMove() {
+    List3->setTopIndex(List2->TopIndex());
+}
 
 bool ItemPanel::writeNewSlot(std::uint32_t n) {
     const int slot = static_cast<int>(n);

@@ -8,7 +8,6 @@
 #include "EditorFrame.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 

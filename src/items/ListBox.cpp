@@ -27,9 +27,13 @@ void ListBox::setListIndex(int row) {
     }
 }
 
-int ListBox::TopIndex() const { return verticalScrollBar()->value(); }
+int ListBox::TopIndex() const {
+    return verticalScrollBar()->value();
+}
 
-void ListBox::setTopIndex(int row) { verticalScrollBar()->setValue(row); }
+void ListBox::setTopIndex(int row) {
+    verticalScrollBar()->setValue(row);
+}
 
 void ListBox::focusInEvent(QFocusEvent* event) {
     const bool hadCurrent = currentIndex().isValid();
@@ -44,7 +48,8 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     const int before = ListIndex();
     QListWidget::mousePressEvent(event);
     // A click on the row already selected changes no selection but still counts as a click.
-    if (before >= 0 && ListIndex() == before && indexAt(event->position().toPoint()).row() == before)
+    if (before >= 0 && ListIndex() == before &&
+        indexAt(event->position().toPoint()).row() == before)
         emit Click();
 }
 

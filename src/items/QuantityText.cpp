@@ -1,7 +1,6 @@
 #include "QuantityText.h"
 
 #include <QString>
-
 #include <cmath>
 
 namespace velmor {

@@ -2,7 +2,6 @@
 // The number a quantity box stands for, as the item writes store it: one byte.
 
 #include <QStringView>
-
 #include <cstdint>
 
 namespace velmor {

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QString>
 #include <QTest>
-
 #include <map>
 #include <set>
 #include <vector>
@@ -84,8 +83,8 @@ void ItemCatalogueTest::onlyTwoPairsShareTheirFirstTwoBytes() {
     for (const auto& [pair, indices] : byPair)
         if (indices.size() > 1)
             shared[pair] = indices;
-    const std::map<std::pair<int, int>, std::vector<int>> expected = {
-        {{68, 31}, {29, 31}}, {{75, 31}, {321, 322}}};
+    const std::map<std::pair<int, int>, std::vector<int>> expected = {{{68, 31}, {29, 31}},
+                                                                      {{75, 31}, {321, 322}}};
     QVERIFY(shared == expected);
 }
 

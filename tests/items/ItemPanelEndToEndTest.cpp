@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -36,7 +35,9 @@ QStringList Rows(const QListWidget* list) {
     return out;
 }
 
-QString Name(int entry) { return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data()); }
+QString Name(int entry) {
+    return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data());
+}
 
 void Click(ListBox* list, int row) {
     list->scrollToItem(list->item(row));
@@ -65,9 +66,9 @@ class ItemPanelEndToEnd : public QObject {
         return bytes;
     }
     // The bytes that differ between two snapshots, with their new values.
-    static std::map<std::uint32_t, std::uint32_t> changed(
-        const std::map<std::uint32_t, std::uint32_t>& before,
-        const std::map<std::uint32_t, std::uint32_t>& after) {
+    static std::map<std::uint32_t, std::uint32_t>
+    changed(const std::map<std::uint32_t, std::uint32_t>& before,
+            const std::map<std::uint32_t, std::uint32_t>& after) {
         std::map<std::uint32_t, std::uint32_t> out;
         for (const auto& [address, value] : after)
             if (before.at(address) != value)

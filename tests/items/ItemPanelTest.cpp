@@ -1,10 +1,11 @@
 // The item panel on a fake game: the catalogue list and its code boxes, the inventory view,
 // the add and the change, down to which bytes are written in which order.
 
+#include "ItemPanel.h"
+
 #include "FakeGame.h"
 #include "GameLink.h"
 #include "ItemCatalogue.h"
-#include "ItemPanel.h"
 #include "ListBox.h"
 #include "Look.h"
 #include "MemoryLayout.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-
 #include <memory>
 
 using velmor::ItemCatalogue;
@@ -67,7 +67,9 @@ QStringList Rows(const QListWidget* list) {
     return out;
 }
 
-QString Name(int entry) { return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data()); }
+QString Name(int entry) {
+    return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data());
+}
 
 QStringList Codes(const ItemPanel& p) {
     return {p.txtdm1->text(), p.txtdm2->text(), p.txtdm3->text(), p.txtdm4->text()};
@@ -92,9 +94,11 @@ class ItemPanelTest : public QObject {
     std::unique_ptr<ItemPanel> panel;
 
     void seed(const std::vector<Slot>& inventory, int count = -1) {
-        game->poke(L::InvCount, count < 0 ? std::uint32_t(inventory.size()) : std::uint32_t(count), 2);
+        game->poke(L::InvCount, count < 0 ? std::uint32_t(inventory.size()) : std::uint32_t(count),
+                   2);
         for (int i = 0; i < int(inventory.size()); ++i) {
-            game->poke(L::InventorySlot(L::InvCodeB, i), inventory[i].low | (inventory[i].high << 8), 2);
+            game->poke(L::InventorySlot(L::InvCodeB, i),
+                       inventory[i].low | (inventory[i].high << 8), 2);
             game->poke(L::InventorySlot(L::InvQty, i), std::uint32_t(inventory[i].quantity), 2);
         }
     }
@@ -231,7 +235,8 @@ void ItemPanelTest::startsWithNothingChosen() {
     QVERIFY(panel->List3->font().bold());
     QCOMPARE(panel->List3->palette().color(QPalette::Base), QColor(Qt::black));
     // List3's scroll bar lies past the frame's right edge.
-    QVERIFY(panel->List3->geometry().right() - panel->List3->verticalScrollBar()->sizeHint().width() >=
+    QVERIFY(panel->List3->geometry().right() -
+                panel->List3->verticalScrollBar()->sizeHint().width() >=
             panel->width() - 2);
     QCOMPARE(game->log().size(), 0u); // opening the panel is the window's business
 }
@@ -289,9 +294,8 @@ void ItemPanelTest::refreshListsSlots_data() {
     QTest::newRow("known codes, quantity 0 and 255")
         << std::vector<Slot>{{243, 1, 7}, {0, 0, 0}, {38, 2, 255}}
         << QStringList{"太平要术", "九蓳黄", "楼船"} << QStringList{"7", "0", "255"};
-    QTest::newRow("same item twice")
-        << std::vector<Slot>{{187, 0, 3}, {187, 0, 4}} << QStringList{"暴雨枪", "暴雨枪"}
-        << QStringList{"3", "4"};
+    QTest::newRow("same item twice") << std::vector<Slot>{{187, 0, 3}, {187, 0, 4}}
+                                     << QStringList{"暴雨枪", "暴雨枪"} << QStringList{"3", "4"};
     QTest::newRow("unknown codes keep their row")
         << std::vector<Slot>{{1, 0, 1}, {25, 0, 2}, {255, 255, 3}, {2, 0, 4}}
         << QStringList{"河沙散", texts::UnknownItem(25, 0), texts::UnknownItem(255, 255), "罗汉丹"}
@@ -311,8 +315,7 @@ void ItemPanelTest::refreshListsSlots() {
     panel->RefreshInventory();
     QCOMPARE(Rows(panel->List2), names);
     QCOMPARE(Rows(panel->List3), quantities);
-    QCOMPARE(panel->Label1[2]->text(),
-             QStringLiteral("包裹物品列表：一共%1件").arg(names.size()));
+    QCOMPARE(panel->Label1[2]->text(), QStringLiteral("包裹物品列表：一共%1件").arg(names.size()));
     QVERIFY(panel->Label1[2]->width() >= panel->Label1[2]->sizeHint().width());
     QCOMPARE(game->writes().size(), 0u);
 }
@@ -358,10 +361,18 @@ void ItemPanelTest::refreshKeepsViewWhenItCannotRead() {
     // The game changes, but cannot be read.
     seed({{3, 0, 20}});
     switch (failure) {
-    case 0: game->stop(); break;
-    case 1: game->makeUnreadable(L::InvCount + 1, 1); break;
-    case 2: game->makeUnreadable(L::InventorySlot(L::InvCodeB, 0) + 1, 1); break;
-    case 3: game->makeUnreadable(L::InventorySlot(L::InvQty, 0), 1); break;
+    case 0:
+        game->stop();
+        break;
+    case 1:
+        game->makeUnreadable(L::InvCount + 1, 1);
+        break;
+    case 2:
+        game->makeUnreadable(L::InventorySlot(L::InvCodeB, 0) + 1, 1);
+        break;
+    case 3:
+        game->makeUnreadable(L::InventorySlot(L::InvQty, 0), 1);
+        break;
     }
     panel->RefreshInventory();
     QCOMPARE(Rows(panel->List2), (QStringList{Name(0), Name(1), Name(2)}));
@@ -378,15 +389,24 @@ void ItemPanelTest::addWrites_data() {
     QTest::addColumn<QStringList>("writes");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("entryAfter");
-    QTest::newRow("empty inventory") << 0 << 0 << "99" << AddWrites(0, 0, 99) << captions::ItemAddOk << 1;
-    QTest::newRow("count 255 becomes 256") << 255 << 7 << "5" << AddWrites(255, 7, 5) << captions::ItemAddOk << 8;
-    QTest::newRow("count 332, the last slot") << 332 << 40 << "1" << AddWrites(332, 40, 1) << captions::ItemAddOk << 41;
-    QTest::newRow("count 333") << 333 << 40 << "1" << QStringList{} << captions::ItemAddFailed << 40;
-    QTest::newRow("count 600") << 600 << 40 << "1" << QStringList{} << captions::ItemAddFailed << 40;
-    QTest::newRow("last entry stays chosen") << 4 << 333 << "2" << AddWrites(4, 333, 2) << captions::ItemAddOk << 333;
-    QTest::newRow("-1 writes 255") << 1 << 122 << "-1" << AddWrites(1, 122, 255) << captions::ItemAddOk << 123;
-    QTest::newRow("text not a number writes 0") << 1 << 122 << "x" << AddWrites(1, 122, 0) << captions::ItemAddOk << 123;
-    QTest::newRow("empty quantity") << 1 << 122 << "" << QStringList{} << captions::ItemAddFailed << 122;
+    QTest::newRow("empty inventory")
+        << 0 << 0 << "99" << AddWrites(0, 0, 99) << captions::ItemAddOk << 1;
+    QTest::newRow("count 255 becomes 256")
+        << 255 << 7 << "5" << AddWrites(255, 7, 5) << captions::ItemAddOk << 8;
+    QTest::newRow("count 332, the last slot")
+        << 332 << 40 << "1" << AddWrites(332, 40, 1) << captions::ItemAddOk << 41;
+    QTest::newRow("count 333") << 333 << 40 << "1" << QStringList{} << captions::ItemAddFailed
+                               << 40;
+    QTest::newRow("count 600") << 600 << 40 << "1" << QStringList{} << captions::ItemAddFailed
+                               << 40;
+    QTest::newRow("last entry stays chosen")
+        << 4 << 333 << "2" << AddWrites(4, 333, 2) << captions::ItemAddOk << 333;
+    QTest::newRow("-1 writes 255")
+        << 1 << 122 << "-1" << AddWrites(1, 122, 255) << captions::ItemAddOk << 123;
+    QTest::newRow("text not a number writes 0")
+        << 1 << 122 << "x" << AddWrites(1, 122, 0) << captions::ItemAddOk << 123;
+    QTest::newRow("empty quantity")
+        << 1 << 122 << "" << QStringList{} << captions::ItemAddFailed << 122;
     QTest::newRow("nothing chosen: first entry chosen")
         << 3 << -1 << "99" << QStringList{} << captions::ItemAddFailed << 0;
 }
@@ -495,15 +515,20 @@ void ItemPanelTest::change_data() {
     QTest::addColumn<QStringList>("writes");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shown"); // row 3 of List3 afterwards
-    const auto qty3 = [](std::uint32_t v) { return QStringList{W(L::InventorySlot(L::InvQty, 3), 1, v)}; };
+    const auto qty3 = [](std::uint32_t v) {
+        return QStringList{W(L::InventorySlot(L::InvQty, 3), 1, v)};
+    };
     QTest::newRow("row 3 to 12") << 3 << "12" << 0 << qty3(12) << captions::ItemChangeOk << "12";
     QTest::newRow("row 3 to -9") << 3 << "-9" << 0 << qty3(247) << captions::ItemChangeOk << "247";
-    QTest::newRow("no row chosen") << -1 << "12" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
-    QTest::newRow("empty text") << 3 << "" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
-    QTest::newRow("write refused") << 3 << "12" << 1
-                                   << QStringList{W(L::InventorySlot(L::InvQty, 3), 1, 12) + " refused"}
-                                   << captions::ItemChangeFailed << "4";
-    QTest::newRow("no game") << 3 << "12" << 2 << QStringList{} << captions::ItemChangeFailed << "4";
+    QTest::newRow("no row chosen")
+        << -1 << "12" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
+    QTest::newRow("empty text") << 3 << "" << 0 << QStringList{} << captions::ItemChangeFailed
+                                << "4";
+    QTest::newRow("write refused")
+        << 3 << "12" << 1 << QStringList{W(L::InventorySlot(L::InvQty, 3), 1, 12) + " refused"}
+        << captions::ItemChangeFailed << "4";
+    QTest::newRow("no game") << 3 << "12" << 2 << QStringList{} << captions::ItemChangeFailed
+                             << "4";
 }
 
 void ItemPanelTest::change() {
