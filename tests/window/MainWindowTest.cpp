@@ -51,16 +51,17 @@ struct Fixture {
     }
 };
 
-// 5910 x 3630 twips of client area at start; 6000 - 370 twips high while the web panel is open.
-const QSize NormalClient(394, 242);
-const QSize WebClient(394, 375);
+// Outer sizes, frame included: 6000 x 4000 twips, and 6000 x 6000 while the web panel is open.
+// (The offscreen platform draws a window frame, so the outer size is what can be checked.)
+const QSize NormalOuter(400, 267);
+const QSize WebOuter(400, 400);
 
 } // namespace
 
 void MainWindowTest::startsWithTheAboutPanel() {
     Fixture f;
     QCOMPARE(f.window.windowTitle(), QStringLiteral("Velmor修改器"));
-    QCOMPARE(f.window.size(), NormalClient);
+    QCOMPARE(f.window.frameGeometry().size(), NormalOuter);
     QCOMPARE(f.visibility(), QStringLiteral("00001000"));
     QCOMPARE(f.window.faegy->geometry(), QRect(16, 8, 297, 225));
     QCOMPARE(f.window.cmdwp->geometry(), QRect(328, 0, 65, 25));
@@ -95,14 +96,14 @@ void MainWindowTest::navigation() {
     QCOMPARE(b->text(), caption);
     b->click();
     QCOMPARE(f.visibility(), visible);
-    QCOMPARE(f.window.size(), NormalClient);
+    QCOMPARE(f.window.frameGeometry().size(), NormalOuter);
 }
 
 void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     Fixture f;
     f.window.cmdsx->click();
     f.window.cmdwy->click();
-    QCOMPARE(f.window.size(), WebClient);
+    QCOMPARE(f.window.frameGeometry().size(), WebOuter);
     QVERIFY(f.window.farwy->isVisible());
     // The web panel lies above everything, the navigation column included.
     QCOMPARE(f.window.childAt(f.window.cmdwp->geometry().center()) == f.window.cmdwp, false);
@@ -111,7 +112,7 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     QCOMPARE(f.visibility(), QStringLiteral("01000001"));
 
     f.window.farwy->Command2->click();
-    QCOMPARE(f.window.size(), NormalClient);
+    QCOMPARE(f.window.frameGeometry().size(), NormalOuter);
     QCOMPARE(f.visibility(), QStringLiteral("01000000"));
 }
 
