@@ -112,10 +112,10 @@ void MainWindow::setOuterSizeTwips(int width, int height) {
 }
 
 void MainWindow::Form_Load() {
-    show();
-    setOuterSizeTwips(OuterWidthTw, OuterHeightTw);
     // The home page loads in the hidden web panel once the window is on the screen.
     farwy->LoadHomePageAfterFirstPaint(this);
+    show();
+    setOuterSizeTwips(OuterWidthTw, OuterHeightTw);
 }
 
 void MainWindow::showPanel(QWidget* shown, bool hideWebPanel) {

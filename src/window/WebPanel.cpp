@@ -53,6 +53,7 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     const auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
+        b->setFont(look::SongFont(9, false));
         return b;
     };
     Command1 = button("Command1", GoCaption);
@@ -89,6 +90,11 @@ QWebEngineView* WebPanel::WebBrowser1() {
 }
 
 void WebPanel::LoadHomePageAfterFirstPaint(QWidget* window) {
+    if (window->isVisible()) {
+        // Shown already: its first paint may be past, so do not wait for one.
+        QTimer::singleShot(0, this, &WebPanel::LoadHomePage);
+        return;
+    }
     firstPaintOf_ = window;
     window->installEventFilter(this);
 }
@@ -105,9 +111,14 @@ void WebPanel::LoadHomePage() {
 }
 
 void WebPanel::Navigate(const QString& address) {
-    // Exactly the text given: no trimming, no scheme guessed. An address the browser cannot
-    // use leaves the current page; one it cannot reach shows the browser's own error page.
-    WebBrowser1()->load(QUrl(address));
+    // Exactly the text given: no trimming, no scheme guessed. The engine would replace the
+    // page with a blank one for an address it cannot use (no scheme, a malformed host); such
+    // a navigation is refused instead and the current page stays. An address that is well
+    // formed but cannot be reached shows the engine's own error page.
+    const QUrl url(address);
+    if (!url.isValid() || url.isRelative())
+        return;
+    WebBrowser1()->load(url);
 }
 
 void WebPanel::Text7_KeyPress(int keyAscii) {
