@@ -12,8 +12,8 @@ HANDLE AsHandle(ProcessHandle h) { return reinterpret_cast<HANDLE>(h); }
 LPVOID AsAddress(std::uint32_t a) { return reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(a)); }
 
 // True when every page of the n bytes at address is committed and writable in the process.
-// Windows refuses to write a page the game made read-only, but Wine before version 9 writes it
-// anyway; asking first makes both refuse, as the Linux backend does.
+// WriteProcessMemory may lift a read-only page's protection for the write (Wine 8 does);
+// asking first leaves the game's own protections alone, as the Linux backend does.
 bool Writable(HANDLE process, std::uint32_t address, std::size_t n) {
     std::uintptr_t at = address;
     const std::uintptr_t end = at + n;
