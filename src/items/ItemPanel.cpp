@@ -5,7 +5,7 @@
 #include "ListBox.h"
 #include "Look.h"
 #include "MemoryLayout.h"
-#include "QuantityBox.h"
+#include "TypedLengthEdit.h"
 #include "QuantityText.h"
 #include "StatusCaptions.h"
 
@@ -65,7 +65,9 @@ QLineEdit* MakeHiddenBox(QWidget* parent, const char* name) {
 
 // The quantity boxes: two typed characters, centred, bold 12-point green on the frame colour.
 QLineEdit* MakeQuantityBox(QWidget* parent, const char* name) {
-    auto* t = new QuantityBox(2, parent);
+    // A slot holding 105 shows 105, so a change writes 105 back, though only two characters
+    // can be typed.
+    auto* t = new TypedLengthEdit(2, parent);
     t->setObjectName(QLatin1String(name));
     t->setText(itemtexts::StartQuantity);
     t->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,8 @@
 #pragma once
 // A one-line text box whose maximum length limits only what the user types. QLineEdit's own
 // maxLength also cuts text set by the program, but a read or a preset may put a longer number
-// into a box than the user may type (99999 into a four-character box), and it must show whole.
+// into a box than the user may type (99999 into a four-character box, a slot holding 105 into a
+// two-character one), and it must show whole, so a save writes back what was read.
 
 #include <QLineEdit>
 
@@ -15,8 +16,7 @@ public:
 
 private:
     int typedMaxLength_;
-    QString accepted_; // the text before the edit being checked
-    friend class TypedLengthValidator;
+    QString before_; // the text before the user's current edit
 };
 
 } // namespace velmor
