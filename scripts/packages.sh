@@ -18,7 +18,7 @@ velmor_install_packages() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
-    --no-install-recommends "${missing[@]}"
+    "${missing[@]}"
 }
 
 # Starts an X server of its own on a free display and exports DISPLAY; the caller kills
