@@ -212,10 +212,14 @@ void WebPanelTest::unusableAddressKeepsThePage() {
     if (address.contains(QLatin1String("%1")))
         address = address.arg(port);
 
+    QSignalSpy started(f.view(), &QWebEngineView::loadStarted);
     TypeAddress(f.panel, address);
     f.panel.Command1_Click();
-    // No scheme is guessed: the address is refused and the page stays, which the history
-    // shows after the next real navigation (the engine alone would put a blank page there).
+    // No scheme is guessed: the address is refused and the page stays (the engine alone would
+    // start loading a blank page at once).
+    QVERIFY(!started.wait(1000));
+    QCOMPARE(f.view()->title(), QStringLiteral("A"));
+    // The next real navigation works, and the history holds no trace of the refused one.
     TypeAddress(f.panel, server.url(QStringLiteral("/c")));
     f.panel.Command1_Click();
     QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("C"), kLoadTimeoutMs);
