@@ -47,6 +47,9 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     QPalette tp = Text7->palette();
     tp.setColor(QPalette::Base, Qt::white);
     Text7->setPalette(tp);
+    // Typed keys reach the box itself, which hands them to its line edit directly; keys sent
+    // to the line edit reach that first.
+    Text7->installEventFilter(this);
     Text7->lineEdit()->installEventFilter(this);
     Place(Text7, 480, 0, 3255, 300);
 
@@ -138,7 +141,7 @@ void WebPanel::Command3_Click() { WebBrowser1()->back(); }
 void WebPanel::Command4_Click() { WebBrowser1()->forward(); }
 
 bool WebPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text7->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == Text7 || watched == Text7->lineEdit()) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         int code = key->text().isEmpty() ? 0 : key->text().at(0).unicode();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

@@ -84,9 +84,10 @@ quint16 ClosedPort() {
     return probe.serverPort(); // closed when probe goes
 }
 
+// Keys go where the keyboard sends them: to the box, which passes them to its line edit.
 void TypeAddress(WebPanel& panel, const QString& text) {
     panel.Text7->lineEdit()->clear();
-    QTest::keyClicks(panel.Text7->lineEdit(), text);
+    QTest::keyClicks(panel.Text7, text);
 }
 
 QStringList History(QWebEngineView* view) {
@@ -184,7 +185,7 @@ void WebPanelTest::goAndEnterLoadTheTypedAddress() {
     const QString address = server.url(QStringLiteral("/b?q=1"));
     TypeAddress(f.panel, address);
     if (byEnter)
-        QTest::keyClick(f.panel.Text7->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(f.panel.Text7, Qt::Key_Return);
     else
         QTest::mouseClick(f.panel.Command1, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("B"), kLoadTimeoutMs);
@@ -271,7 +272,7 @@ void WebPanelTest::unreachableAddressShowsTheErrorPage() {
     const QString nowhere = QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort());
     QSignalSpy finished(f.view(), &QWebEngineView::loadFinished);
     TypeAddress(f.panel, nowhere);
-    QTest::keyClick(f.panel.Text7->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(f.panel.Text7, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeoutMs);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(PageText(f.view()).contains(QLatin1String("ERR_CONNECTION_REFUSED")));
@@ -314,7 +315,7 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     QVERIFY(web->isVisible());
     QCOMPARE(window.size(), QSize(normal.width(), normal.height() + 2000 / 15));
     TypeAddress(*web, b);
-    QTest::keyClick(web->Text7->lineEdit(), Qt::Key_Enter);
+    QTest::keyClick(web->Text7, Qt::Key_Enter);
     QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("B"), kLoadTimeoutMs);
 
     QTest::mouseClick(web->Command2, Qt::LeftButton);
