@@ -92,7 +92,7 @@ struct Inventory {
     std::vector<std::uint8_t> codes, quantities;
 };
 
-// The view's reads as the Part describes them: one call per byte.
+// The view read the plain way: one call per byte.
 bool ReadByteByByte(Inventory& inv) {
     const std::uint32_t n = g_link->ReadGameMemory(L::InvCount, 2);
     inv.codes.resize(2 * n);
@@ -156,7 +156,7 @@ void BM_Floor(benchmark::State& state) {
     benchmark::DoNotOptimize(codes.data());
 }
 
-// The whole refresh as the Part has it: attach, clear, byte reads, one row per slot.
+// The whole refresh done the plain way: attach, clear, byte reads, one row per slot.
 void RefreshByteByByte(velmor::ItemPanel& p) {
     if (!g_link->AttachGame())
         return;

@@ -248,7 +248,7 @@ void ItemPanel::List2_MouseMove() {
 bool ItemPanel::writeNewSlot(std::uint32_t n) {
     const int slot = static_cast<int>(n);
     const QString quantity = txtwpsl->text();
-    // The Part's order: the codes, the quantity, then the count that makes the slot visible.
+    // The codes, the quantity, then the count that makes the slot visible, in that order.
     // A refused write ends the add there, so the count never publishes a half-written slot.
     return link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot), CodeByte(txtdm1), 1) &&
            link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot) + 1, CodeByte(txtdm2), 1) &&
