@@ -7,6 +7,9 @@
 #include "GuidePanels.h"
 #include "ItemPanel.h"
 #include "MainWindow.h"
+#include "MemberList.h"
+#include "MemoryLayout.h"
+#include "TypedLengthEdit.h"
 #include "StatusCaptions.h"
 #include "TeamPanel.h"
 #include "WebPanel.h"
@@ -29,6 +32,8 @@ private slots:
     void editorPanelsReadTheGame_data();
     void editorPanelsReadTheGame();
     void exitClosesTheWindow();
+    void memberButtonsFollowTheTeamPanel();
+    void emptyingATeamListStopsLaterHolds();
 };
 
 namespace {
@@ -163,6 +168,62 @@ void MainWindowTest::exitClosesTheWindow() {
     QVERIFY(f.window.isVisible());
     f.window.cmdexit->click();
     QVERIFY(!f.window.isVisible());
+}
+
+namespace {
+// Slot 1 holds id 5, slot 2 id 10, the rest are empty.
+void SeedTeam(FakeGame& game) {
+    namespace L = mdlvr::layout;
+    const std::uint32_t ids[] = {5, 10, 0xFFFF, 0xFFFF, 0xFFFF};
+    for (int k = 1; k <= L::TeamSlotCount; ++k)
+        game.poke(L::TeamSlot(k), ids[k - 1], 2);
+    game.poke(L::RecordField(10, L::Field::LifeCur), 630, 2);
+}
+} // namespace
+
+void MainWindowTest::memberButtonsFollowTheTeamPanel() {
+    Fixture f;
+    f.game.start();
+    SeedTeam(f.game);
+    f.window.cmdsx->click();
+    velmor::AttributePanel* panel = f.window.faesx;
+
+    // The member button reads the team back through the team panel and, as slot 2 holds a
+    // character there, brings slot 2's save button into place.
+    panel->cmdsxdy2->click();
+    QCOMPARE(f.window.faedw->selectedEntry(2), 10);
+    QCOMPARE(panel->cmdsxbc2->x(), 256);
+    QCOMPARE(panel->cmdsxbc->x(), -67);
+    QCOMPARE(panel->txtsxsm1->text(), QStringLiteral("630"));
+
+    // An empty slot moves nothing.
+    panel->cmdsxdy3->click();
+    QCOMPARE(panel->cmdsxbc2->x(), 256);
+    QCOMPARE(panel->cmdsxbc3->x(), -67);
+}
+
+void MainWindowTest::emptyingATeamListStopsLaterHolds() {
+    Fixture f;
+    f.game.start();
+    SeedTeam(f.game);
+    f.window.cmddw->click();
+    velmor::AttributePanel* panel = f.window.faesx;
+    panel->cmdsxbc_Click();
+    panel->cmdsxbc1_Click();
+    panel->cmdsxbc2_Click();
+    QVERIFY(panel->tmrsxzj->isActive());
+    QVERIFY(panel->tmrsxdy1->isActive());
+    QVERIFY(panel->tmrsxdy2->isActive());
+
+    // The user chooses 空 in list 2: slot 2's hold and the later ones stop at once.
+    velmor::MemberList* list2 = f.window.faedw->list(2);
+    list2->setCurrentIndex(0);
+    emit list2->chosen(0);
+    QVERIFY(!panel->tmrsxdy2->isActive());
+    QVERIFY(panel->tmrsxdy1->isActive());
+    QVERIFY(panel->tmrsxzj->isActive());
+    // The stop timer runs on; only the tick is switched off.
+    QVERIFY(panel->tmrsxdy20->isActive());
 }
 
 QTEST_MAIN(MainWindowTest)
