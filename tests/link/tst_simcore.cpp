@@ -197,6 +197,45 @@ private slots:
         QVERIFY2(text.find("罗汉丹") != std::string::npos, text.c_str()); // row 2 of 3 shown
         QVERIFY2(text.find("金创药") == std::string::npos, text.c_str()); // row 3 is not
     }
+
+    void options_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected"); // seed drain interval step quitOnEof | others | error
+        QTest::newRow("defaults") << QStringList{} << "1 0 500 25 0 | 0 | ";
+        QTest::newRow("all") << QStringList{"--seed", "0x10", "--drain", "--drain-interval", "100",
+                                            "--drain-step", "7", "--quit-on-eof"}
+                             << "16 1 100 7 1 | 0 | ";
+        QTest::newRow("others are left") << QStringList{"-platform", "xcb", "--drain"}
+                                         << "1 1 500 25 0 | 2 | ";
+        QTest::newRow("missing value") << QStringList{"--seed"}
+                                       << "1 0 500 25 0 | 0 | --seed needs a number from 0 to 4294967295";
+        QTest::newRow("out of range") << QStringList{"--drain-interval", "5"}
+                                      << "1 0 500 25 0 | 0 | --drain-interval needs a number from 10 to 3600000";
+        QTest::newRow("not a number") << QStringList{"--drain-step", "7x"}
+                                      << "1 0 500 25 0 | 0 | --drain-step needs a number from 1 to 65535";
+    }
+
+    void options() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        std::vector<std::string> owned{"tks-sim"};
+        for (const QString& a : args)
+            owned.push_back(a.toStdString());
+        std::vector<const char*> argv;
+        for (const std::string& a : owned)
+            argv.push_back(a.c_str());
+        const tks::ParsedOptions p = tks::ParseOptions(static_cast<int>(argv.size()), argv.data());
+        const tks::Options& o = p.options;
+        const QString got = QStringLiteral("%1 %2 %3 %4 %5 | %6 | %7")
+                                .arg(o.seed)
+                                .arg(int(o.drain))
+                                .arg(o.drainInterval)
+                                .arg(o.drainStep)
+                                .arg(int(o.quitOnEof))
+                                .arg(p.otherArgs.size())
+                                .arg(QString::fromStdString(p.error));
+        QCOMPARE(got, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(SimCoreTest)

@@ -16,14 +16,13 @@
 #include "SimCore.h"
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <windows.h>
 
 namespace {
 
@@ -32,23 +31,15 @@ namespace {
 constexpr std::size_t ImageArraySize = 4u << 20;
 std::uint8_t g_imageArray[ImageArraySize];
 
-constexpr UINT WM_APP_LINE = WM_APP + 1;  // lParam: std::string* (one protocol line)
-constexpr WPARAM LineTooLong = 1;         // wParam of WM_APP_LINE: the input was no command
-constexpr UINT WM_APP_EOF = WM_APP + 2;   // standard input has ended
+constexpr UINT WM_APP_LINE = WM_APP + 1; // lParam: std::string* (one protocol line)
+constexpr WPARAM LineTooLong = 1;        // wParam of WM_APP_LINE: the input was no command
+constexpr UINT WM_APP_EOF = WM_APP + 2;  // standard input has ended
 constexpr UINT_PTR LiveViewTimer = 1;
 constexpr UINT_PTR DrainTimer = 2;
 constexpr std::size_t MaxLineLength = 65536;
 
-struct Options {
-    std::uint32_t seed = 1;
-    bool drain = false;
-    int drainInterval = 500;
-    int drainStep = 25;
-    bool quitOnEof = false;
-};
-
 struct App {
-    Options options;
+    tks::Options options;
     tks::SimCore* core = nullptr;
     HANDLE out = INVALID_HANDLE_VALUE;
     HFONT font = nullptr;
@@ -60,56 +51,6 @@ App g_app;
     std::fprintf(stderr, "tks-sim-win32: %s\n", message);
     std::fflush(stderr);
     std::exit(1);
-}
-
-void Usage(std::FILE* to) {
-    std::fputs("usage: tks-sim-win32 [--seed N] [--drain] [--drain-interval MS] [--drain-step N] "
-               "[--quit-on-eof]\n"
-               "  --seed N             save game to seed (default 1)\n"
-               "  --drain              lower the party's life from the start\n"
-               "  --drain-interval MS  time between two drain steps (default 500)\n"
-               "  --drain-step N       life lost per step (default 25)\n"
-               "  --quit-on-eof        end when standard input is closed (for test drivers)\n",
-               to);
-}
-
-long long ParseInt(const char* option, const char* text, long long lo, long long hi) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = text ? std::strtoll(text, &end, 0) : 0;
-    if (!text || errno != 0 || end == text || *end != '\0' || v < lo || v > hi) {
-        std::fprintf(stderr, "tks-sim-win32: %s needs a number from %lld to %lld\n", option, lo,
-                     hi);
-        std::exit(2);
-    }
-    return v;
-}
-
-Options ParseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (arg == "--seed")
-            o.seed = static_cast<std::uint32_t>(ParseInt("--seed", next, 0, 0xFFFFFFFFll)), ++i;
-        else if (arg == "--drain")
-            o.drain = true;
-        else if (arg == "--drain-interval")
-            o.drainInterval = static_cast<int>(ParseInt("--drain-interval", next, 10, 3600000)), ++i;
-        else if (arg == "--drain-step")
-            o.drainStep = static_cast<int>(ParseInt("--drain-step", next, 1, 65535)), ++i;
-        else if (arg == "--quit-on-eof")
-            o.quitOnEof = true;
-        else if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
-            std::exit(0);
-        } else {
-            std::fprintf(stderr, "tks-sim-win32: unknown argument %s\n", arg.c_str());
-            Usage(stderr);
-            std::exit(2);
-        }
-    }
-    return o;
 }
 
 // The game's memory inside the image array, after checking that the array covers the game's
@@ -174,7 +115,8 @@ DWORD WINAPI ReaderThread(LPVOID param) {
         }
         if (pending.size() > MaxLineLength) { // a "line" this long is not a command
             pending.clear();
-            ::PostMessageW(window, WM_APP_LINE, LineTooLong, reinterpret_cast<LPARAM>(new std::string));
+            ::PostMessageW(window, WM_APP_LINE, LineTooLong,
+                           reinterpret_cast<LPARAM>(new std::string));
         }
     }
     ::PostMessageW(window, WM_APP_EOF, 0, 0);
@@ -207,8 +149,8 @@ const wchar_t* InstalledFace(std::initializer_list<const wchar_t*> faces) {
 }
 
 std::wstring Widen(const std::string& utf8) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return wide;
@@ -236,7 +178,8 @@ void Paint(HWND window) {
     const std::wstring header = L"TKS \u2014 Win32 stand-in game   pid " +
                                 std::to_wstring(::GetCurrentProcessId()) + L"   seed " +
                                 std::to_wstring(g_app.options.seed);
-    const int headerHeight = ::DrawTextW(dc, header.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_NOPREFIX);
+    const int headerHeight =
+        ::DrawTextW(dc, header.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_NOPREFIX);
     text.top += headerHeight + 8;
 
     ::SelectObject(dc, g_app.font);
@@ -290,7 +233,20 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 } // namespace
 
 int main(int argc, char** argv) {
-    g_app.options = ParseOptions(argc, argv);
+    const tks::ParsedOptions parsed = tks::ParseOptions(argc, argv);
+    if (parsed.help) {
+        std::fputs(tks::Usage("tks-sim-win32").c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.error.empty() || !parsed.otherArgs.empty()) {
+        const std::string why = !parsed.error.empty()
+                                    ? parsed.error
+                                    : std::string("unknown argument ") + argv[parsed.otherArgs[0]];
+        std::fprintf(stderr, "tks-sim-win32: %s\n%s", why.c_str(),
+                     tks::Usage("tks-sim-win32").c_str());
+        return 2;
+    }
+    g_app.options = parsed.options;
     g_app.out = ::GetStdHandle(STD_OUTPUT_HANDLE);
 
     std::uint8_t* const base = GameMemory();
@@ -312,18 +268,17 @@ int main(int argc, char** argv) {
     if (!::RegisterClassW(&windowClass))
         Die("cannot register the window class");
 
-    g_app.font = ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                               FIXED_PITCH | FF_MODERN,
-                               InstalledFace({L"NSimSun", L"SimSun", L"Noto Sans Mono CJK SC",
-                                              L"Noto Sans CJK SC"}));
+    g_app.font = ::CreateFontW(
+        -15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN,
+        InstalledFace({L"NSimSun", L"SimSun", L"Noto Sans Mono CJK SC", L"Noto Sans CJK SC"}));
     g_app.headerFont = ::CreateFontW(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                      DEFAULT_PITCH | FF_SWISS, L"Tahoma");
 
-    const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"TKS",
-                                          WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 580,
-                                          520, nullptr, nullptr, instance, nullptr);
+    const HWND window =
+        ::CreateWindowExW(0, windowClass.lpszClassName, L"TKS", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                          CW_USEDEFAULT, 580, 520, nullptr, nullptr, instance, nullptr);
     if (!window)
         Die("cannot create the window");
     ::ShowWindow(window, SW_SHOWNORMAL);

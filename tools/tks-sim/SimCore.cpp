@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 namespace tks {
@@ -346,6 +347,65 @@ std::string SimCore::Summary(int inventoryRows) const {
         out << (protected_ ? "[memory read-only] " : "") << (drain_ ? "[draining life]" : "")
             << "\n";
     return out.str();
+}
+
+namespace {
+
+bool ParseNumber(const char* text, long long lo, long long hi, long long& out) {
+    if (!text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+ParsedOptions ParseOptions(int argc, const char* const* argv) {
+    ParsedOptions parsed;
+    Options& o = parsed.options;
+    for (int i = 1; i < argc && parsed.error.empty(); ++i) {
+        const std::string arg = argv[i];
+        // Sets `to` from the next argument; a bad value leaves it and says why.
+        auto number = [&](auto& to, long long lo, long long hi) {
+            long long v = 0;
+            if (ParseNumber(i + 1 < argc ? argv[i + 1] : nullptr, lo, hi, v))
+                to = static_cast<std::remove_reference_t<decltype(to)>>(v);
+            else
+                parsed.error = arg + " needs a number from " + std::to_string(lo) + " to " +
+                               std::to_string(hi);
+            ++i;
+        };
+        if (arg == "--seed")
+            number(o.seed, 0, 0xFFFFFFFFll);
+        else if (arg == "--drain")
+            o.drain = true;
+        else if (arg == "--drain-interval")
+            number(o.drainInterval, 10, 3600000);
+        else if (arg == "--drain-step")
+            number(o.drainStep, 1, 65535);
+        else if (arg == "--quit-on-eof")
+            o.quitOnEof = true;
+        else if (arg == "--help" || arg == "-h")
+            parsed.help = true;
+        else
+            parsed.otherArgs.push_back(i);
+    }
+    return parsed;
+}
+
+std::string Usage(std::string_view program) {
+    return "usage: " + std::string(program) +
+           " [--seed N] [--drain] [--drain-interval MS] [--drain-step N] [--quit-on-eof]\n"
+           "  --seed N             save game to seed (default 1)\n"
+           "  --drain              lower the party's life from the start\n"
+           "  --drain-interval MS  time between two drain steps (default 500)\n"
+           "  --drain-step N       life lost per step (default 25)\n"
+           "  --quit-on-eof        end when standard input is closed (for test drivers)\n";
 }
 
 } // namespace tks

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tks {
 
@@ -66,6 +67,28 @@ private:
     bool drain_ = false;
     bool quit_ = false;
 };
+
+// The stand-in's command line, the same on Linux and on Windows:
+//   [--seed N] [--drain] [--drain-interval MS] [--drain-step N] [--quit-on-eof]
+struct Options {
+    std::uint32_t seed = 1;
+    bool drain = false;
+    int drainInterval = 500;
+    int drainStep = 25;
+    bool quitOnEof = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    bool help = false;
+    std::string error;          // set when an option is given a bad value
+    std::vector<int> otherArgs; // argv indexes of the arguments that are not the stand-in's
+};
+
+// Reads the stand-in's own options from argv[1..argc-1].
+ParsedOptions ParseOptions(int argc, const char* const* argv);
+// The usage text, naming the program.
+std::string Usage(std::string_view program);
 
 // The display name of an item given its four code bytes, or an empty string when the item is
 // not one the stand-in knows by name.

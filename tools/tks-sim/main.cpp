@@ -29,72 +29,6 @@
 
 namespace {
 
-struct Options {
-    std::uint32_t seed = 1;
-    bool drain = false;
-    int drainInterval = 500;
-    int drainStep = 25;
-    bool quitOnEof = false;
-};
-
-void Usage(std::FILE* to) {
-    std::fputs("usage: tks-sim [--seed N] [--drain] [--drain-interval MS] [--drain-step N] "
-               "[--quit-on-eof]\n"
-               "  --seed N             save game to seed (default 1)\n"
-               "  --drain              lower the party's life from the start\n"
-               "  --drain-interval MS  time between two drain steps (default 500)\n"
-               "  --drain-step N       life lost per step (default 25)\n"
-               "  --quit-on-eof        end when standard input is closed (for test drivers)\n",
-               to);
-}
-
-bool ParseInt(const char* text, long lo, long hi, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 0);
-    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
-// Takes this program's own options out of argv and leaves the rest for Qt. Exits on a bad one.
-Options ParseOptions(int& argc, char** argv) {
-    Options o;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](long lo, long hi) {
-            long v = 0;
-            if (i + 1 >= argc || !ParseInt(argv[i + 1], lo, hi, v)) {
-                std::fprintf(stderr, "tks-sim: %s needs a number from %ld to %ld\n", arg.c_str(),
-                             lo, hi);
-                std::exit(2);
-            }
-            ++i;
-            return v;
-        };
-        if (arg == "--seed")
-            o.seed = static_cast<std::uint32_t>(value(0, 0xFFFFFFFFl));
-        else if (arg == "--drain")
-            o.drain = true;
-        else if (arg == "--drain-interval")
-            o.drainInterval = static_cast<int>(value(10, 3600000));
-        else if (arg == "--drain-step")
-            o.drainStep = static_cast<int>(value(1, 65535));
-        else if (arg == "--quit-on-eof")
-            o.quitOnEof = true;
-        else if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
-            std::exit(0);
-        } else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return o;
-}
-
 void Emit(const std::string& line) {
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
@@ -173,7 +107,17 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    const Options options = ParseOptions(argc, argv);
+    const tks::ParsedOptions parsed = tks::ParseOptions(argc, argv);
+    if (parsed.help) {
+        std::fputs(tks::Usage("tks-sim").c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tks-sim: %s\n%s", parsed.error.c_str(),
+                     tks::Usage("tks-sim").c_str());
+        return 2;
+    }
+    const tks::Options& options = parsed.options;
 
     // The regions go in before Qt loads and allocates anything that could take their place.
     void* const wanted = reinterpret_cast<void*>(static_cast<std::uintptr_t>(tks::BaseAddress));
@@ -197,12 +141,18 @@ int main(int argc, char** argv) {
     core.Seed(options.seed);
     core.setDrainEnabled(options.drain);
 
-    QApplication app(argc, argv);
+    // Qt gets the arguments that are not the stand-in's own.
+    std::vector<char*> qtArgv{argv[0]};
+    for (int i : parsed.otherArgs)
+        qtArgv.push_back(argv[i]);
+    int qtArgc = static_cast<int>(qtArgv.size());
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("tks-sim"));
     if (QApplication::arguments().size() > 1) {
         std::fprintf(stderr, "tks-sim: unknown argument %s\n",
                      qPrintable(QApplication::arguments().at(1)));
-        Usage(stderr);
+        std::fputs(tks::Usage("tks-sim").c_str(), stderr);
         return 2;
     }
 
