@@ -10,6 +10,7 @@
 #include "StatusCaptions.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,7 +212,6 @@ void ItemPanel::RefreshInventory() {
     for (int i = 0; i < n; ++i) {
         const std::uint8_t low = codes[2 * i];
         const std::uint8_t high = codes[2 * i + 1];
-        List3->addItem(QString::number(quantities[2 * i]));
         const std::optional<int> item = ItemCatalogue::FindByCode(low, high);
         if (item) {
             const std::string_view name = ItemCatalogue::Entry(*item).name;
@@ -219,6 +219,17 @@ void ItemPanel::RefreshInventory() {
         } else {
             List2->addItem(itemtexts::UnknownItem(low, high));
         }
+    }
+    // Row k of both lists must stay level, but a row's height follows the faces its text ends
+    // up in: a name falls back to a CJK face, a number in List3's font need not. The quantities
+    // take the names' row height (a list box's rows span its width whatever their own).
+    const int rowHeight = n > 0 ? List2->sizeHintForRow(0) : 0;
+    const QFontMetrics digits = List3->fontMetrics();
+    for (int i = 0; i < n; ++i) {
+        const QString quantity = QString::number(quantities[2 * i]);
+        auto* row = new QListWidgetItem(quantity);
+        row->setSizeHint(QSize(digits.horizontalAdvance(quantity), rowHeight));
+        List3->addItem(row);
     }
     setInventoryTotal(List2->count());
 }

@@ -615,6 +615,16 @@ void ItemPanelTest::scrollingKeepsQuantitiesLevel() {
     panel->List3->setTopIndex(2);
     QTest::mouseMove(panel->List2->viewport(), QPoint(10, 10));
     QTRY_COMPARE(panel->List3->TopIndex(), 17);
+    // Level row by row, not only at the top: each quantity sits beside its name, though the
+    // names are CJK text and the quantities digits in another font.
+    for (int row : {17, 20, 24}) {
+        const auto top = [this, row](ListBox* list) {
+            return list->viewport()
+                ->mapTo(panel.get(), list->visualItemRect(list->item(row)).topLeft())
+                .y();
+        };
+        QCOMPARE(top(panel->List3), top(panel->List2));
+    }
 }
 
 QTEST_MAIN(ItemPanelTest)
