@@ -35,6 +35,9 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     Label9->setAutoFillBackground(true);
     QPalette lp = Label9->palette();
     lp.setColor(QPalette::WindowText, Qt::black);
+    // Its background is the system's window colour, the one text boxes sit on (Base), not the
+    // grey of dialogs and buttons (Window).
+    lp.setColor(QPalette::Window, lp.color(QPalette::Base));
     Label9->setPalette(lp);
     Place(Label9, 0, 0, 420, 210);
 

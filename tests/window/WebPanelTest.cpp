@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "WebPanel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,11 @@ void WebPanelTest::controls() {
     WebPanel panel(QStringLiteral("http://127.0.0.1:1/home"), &window);
     QCOMPARE(panel.Label9->text(), QStringLiteral("地址"));
     QCOMPARE(panel.Label9->geometry(), QRect(0, 0, 28, 14));
+    // Black on the system's window colour, which is the text boxes' white, not the dialog grey.
+    QVERIFY(panel.Label9->autoFillBackground());
+    QCOMPARE(panel.Label9->palette().color(panel.Label9->backgroundRole()),
+             QApplication::palette().color(QPalette::Base));
+    QCOMPARE(panel.Label9->palette().color(panel.Label9->foregroundRole()), QColor(Qt::black));
     QVERIFY(panel.Text7->isEditable());
     QCOMPARE(panel.Text7->count(), 0);
     QCOMPARE(panel.Text7->currentText(), QStringLiteral("http://127.0.0.1:1/home"));
