@@ -142,10 +142,12 @@ void TeamPanel::selectionHandling(int slot) {
 
 void TeamPanel::assignEntry(int slot, int index) {
     MemberList* l = list(slot);
-    if (l->currentIndex() == index)
-        return; // the code boxes and the next list's flag already agree with this entry
+    const bool changed = l->currentIndex() != index;
+    // Selecting even the entry already selected puts its name back over any typed text.
     l->setCurrentIndex(index);
-    selectionHandling(slot);
+    // Unchanged, the code boxes and the next list's flag already agree with this entry.
+    if (changed)
+        selectionHandling(slot);
 }
 
 void TeamPanel::ReadTeamSlots() {

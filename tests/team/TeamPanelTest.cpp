@@ -80,6 +80,8 @@ private slots:
     void readBack();
     void readBackReadsLowBytesThroughLatestAttach();
     void readBackWithGameGoneChangesNothing();
+    void assignedEntryReplacesTypedText_data();
+    void assignedEntryReplacesTypedText();
     void save_data();
     void save();
     void saveWritesReadBackSlotsUnchanged();
@@ -397,6 +399,59 @@ void TeamPanelTest::readBackWithGameGoneChangesNothing() {
     QVERIFY(!link_->AttachGame());
     panel_->ReadTeamSlots();
     verifyState("1 2 -1 -1 -1", "11100", "1 0 2 0 255 255 255 255 255 255");
+}
+
+void TeamPanelTest::assignedEntryReplacesTypedText_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("typedSlot");
+    QTest::addColumn<QString>("choice"); // chosen after typing, or read back from `ids`
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<QString>("indexes");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<QString>("codes");
+
+    // The list already holds the entry it is assigned, so its handling need not run again, but
+    // what it shows must still be that entry's name and not the leftover typing.
+    QTest::newRow("reset to 空 of a list already on 空") << "1:1 2:0" << 2 << "1:0" << ""
+        << "0 0 0 0 0" << "10000" << AllUnset;
+    QTest::newRow("read-back of the entry a list already shows") << "1:1" << 1 << ""
+        << "0001 FFFF FFFF FFFF FFFF" << "1 0 0 0 0" << "11000"
+        << "1 0 255 255 255 255 255 255 255 255";
+}
+
+void TeamPanelTest::assignedEntryReplacesTypedText() {
+    QFETCH(QString, before);
+    QFETCH(int, typedSlot);
+    QFETCH(QString, choice);
+    QFETCH(QString, ids);
+    QFETCH(QString, indexes);
+    QFETCH(QString, enabled);
+    QFETCH(QString, codes);
+
+    chooseAll(before);
+    if (QTest::currentTestFailed())
+        return;
+    auto* list = panel_->findChild<MemberList*>(QStringLiteral("Combo%1").arg(typedSlot));
+    list->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    list->lineEdit()->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("无名"));
+    QApplication::sendEvent(list, &commit);
+    panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc"))->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!list->hasFocus());
+    QCOMPARE(list->currentText(), QStringLiteral("无名"));
+
+    if (ids.isEmpty()) {
+        chooseAll(choice);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        pokeSlots(ids);
+        QVERIFY(link_->AttachGame());
+        panel_->ReadTeamSlots();
+    }
+    verifyState(indexes, enabled, codes);
 }
 
 void TeamPanelTest::save_data() {
