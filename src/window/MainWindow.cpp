@@ -69,11 +69,9 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     farwy = new WebPanel(homePageUrl, this);
     Place(farwy, 0, 0, 5895, 5655);
 
-    for (QWidget* w : {static_cast<QWidget*>(Image3), static_cast<QWidget*>(faedw),
-                       static_cast<QWidget*>(faewp), static_cast<QWidget*>(farwpjsh),
-                       static_cast<QWidget*>(faewj), static_cast<QWidget*>(faesx),
-                       static_cast<QWidget*>(farwy)})
-        w->hide();
+    for (QWidget* w : panels())
+        w->setVisible(w == faegy);
+    farwy->hide();
 
     connect(cmdwp, &QPushButton::clicked, this, &MainWindow::cmdwp_Click);
     connect(cmdsx, &QPushButton::clicked, this, &MainWindow::cmdsx_Click);
@@ -118,11 +116,12 @@ void MainWindow::Form_Load() {
     setOuterSizeTwips(OuterWidthTw, OuterHeightTw);
 }
 
+std::array<QWidget*, 7> MainWindow::panels() const {
+    return {faewp, faesx, faedw, faewj, faegy, Image3, farwpjsh};
+}
+
 void MainWindow::showPanel(QWidget* shown, bool hideWebPanel) {
-    for (QWidget* w : {static_cast<QWidget*>(faewp), static_cast<QWidget*>(faesx),
-                       static_cast<QWidget*>(faedw), static_cast<QWidget*>(faewj),
-                       static_cast<QWidget*>(faegy), static_cast<QWidget*>(Image3),
-                       static_cast<QWidget*>(farwpjsh)})
+    for (QWidget* w : panels())
         w->setVisible(w == shown);
     if (hideWebPanel)
         farwy->hide();
@@ -145,19 +144,42 @@ void MainWindow::cmddw_Click() {
     faedw->ReadTeamSlots();
 }
 
-void MainWindow::cmdwj_Click() { showPanel(faewj); }
-void MainWindow::cmdzw2_Click() { showPanel(farwpjsh); }
-void MainWindow::cmdbg_Click() { showPanel(Image3); }
-void MainWindow::cmdgy_Click() { showPanel(faegy, false); }
+void MainWindow::cmdwj_Click() {
+    showPanel(faewj);
+}
+void MainWindow::cmdzw2_Click() {
+    showPanel(farwpjsh);
+}
+void MainWindow::cmdbg_Click() {
+    showPanel(Image3);
+}
+void MainWindow::cmdgy_Click() {
+    showPanel(faegy, false);
+}
 
 void MainWindow::cmdwy_Click() {
     farwy->show();
     farwy->raise();
+    setCoveredEnabled(false);
     setOuterSizeTwips(OuterWidthTw, OuterWebHeightTw);
 }
 
-void MainWindow::webPanelClosed() { setOuterSizeTwips(OuterWidthTw, OuterHeightTw); }
+void MainWindow::webPanelClosed() {
+    setCoveredEnabled(true);
+    setOuterSizeTwips(OuterWidthTw, OuterHeightTw);
+}
 
-void MainWindow::cmdexit_Click() { close(); }
+void MainWindow::setCoveredEnabled(bool enabled) {
+    // The web panel covers everything else; what it covers must not take the keyboard either
+    // (Tab and Space would otherwise press a hidden navigation button).
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != farwy && w != cmdzw)
+            w->setEnabled(enabled);
+    }
+}
+
+void MainWindow::cmdexit_Click() {
+    close();
+}
 
 } // namespace velmor

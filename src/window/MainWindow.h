@@ -2,6 +2,7 @@
 // The window velmor: the navigation column on the right and one panel at a time beside it.
 
 #include <QWidget>
+#include <array>
 
 class QPushButton;
 
@@ -70,6 +71,10 @@ private:
     // Sets the panels' visibility in the navigation order: exactly `shown` is visible.
     void showPanel(QWidget* shown, bool hideWebPanel = true);
     QPushButton* navButton(const char* name, const QString& caption, int top);
+    // The panels beside the navigation column, in the navigation order.
+    std::array<QWidget*, 7> panels() const;
+    // Enables or disables everything the web panel covers (the placeholder stays disabled).
+    void setCoveredEnabled(bool enabled);
 
     mdlvr::GameLink& link_;
 };

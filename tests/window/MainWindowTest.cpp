@@ -1,17 +1,18 @@
 // The window: its sizes, the navigation table, the placeholder, and where the editors' reads
 // run. Offscreen, on a fake game.
 
+#include "MainWindow.h"
+
 #include "AttributePanel.h"
 #include "FakeGame.h"
 #include "GameLink.h"
 #include "GuidePanels.h"
 #include "ItemPanel.h"
-#include "MainWindow.h"
 #include "MemberList.h"
 #include "MemoryLayout.h"
-#include "TypedLengthEdit.h"
 #include "StatusCaptions.h"
 #include "TeamPanel.h"
+#include "TypedLengthEdit.h"
 #include "WebPanel.h"
 
 #include <QPushButton>
@@ -47,11 +48,13 @@ struct Fixture {
     // Visibility of the containers in the navigation table's column order.
     QString visibility() const {
         QString s;
-        for (QWidget* w : {static_cast<QWidget*>(window.faewp), static_cast<QWidget*>(window.faesx),
-                           static_cast<QWidget*>(window.faedw), static_cast<QWidget*>(window.faewj),
-                           static_cast<QWidget*>(window.faegy), static_cast<QWidget*>(window.Image3),
-                           static_cast<QWidget*>(window.farwpjsh), static_cast<QWidget*>(window.farwy)})
-            s += w->isVisibleTo(const_cast<MainWindow*>(&window)) ? QLatin1Char('1') : QLatin1Char('0');
+        for (QWidget* w :
+             {static_cast<QWidget*>(window.faewp), static_cast<QWidget*>(window.faesx),
+              static_cast<QWidget*>(window.faedw), static_cast<QWidget*>(window.faewj),
+              static_cast<QWidget*>(window.faegy), static_cast<QWidget*>(window.Image3),
+              static_cast<QWidget*>(window.farwpjsh), static_cast<QWidget*>(window.farwy)})
+            s += w->isVisibleTo(const_cast<MainWindow*>(&window)) ? QLatin1Char('1')
+                                                                  : QLatin1Char('0');
         return s;
     }
 };
@@ -80,13 +83,27 @@ void MainWindowTest::navigation_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("visible"); // faewp faesx faedw faewj faegy Image3 farwpjsh farwy
-    QTest::newRow("items") << "cmdwp" << "物品修改" << "10000000";
-    QTest::newRow("attributes") << "cmdsx" << "屬性修改" << "01000000";
-    QTest::newRow("team") << "cmddw" << "隊伍修改" << "00100000";
-    QTest::newRow("generals") << "cmdwj" << "武将召回" << "00010000";
-    QTest::newRow("pick-up") << "cmdzw2" << "物品拣拾" << "00000010";
-    QTest::newRow("diagram") << "cmdbg" << "八卦图" << "00000100";
-    QTest::newRow("about") << "cmdgy" << "关于" << "00001000";
+    QTest::newRow("items") << "cmdwp"
+                           << "物品修改"
+                           << "10000000";
+    QTest::newRow("attributes") << "cmdsx"
+                                << "屬性修改"
+                                << "01000000";
+    QTest::newRow("team") << "cmddw"
+                          << "隊伍修改"
+                          << "00100000";
+    QTest::newRow("generals") << "cmdwj"
+                              << "武将召回"
+                              << "00010000";
+    QTest::newRow("pick-up") << "cmdzw2"
+                             << "物品拣拾"
+                             << "00000010";
+    QTest::newRow("diagram") << "cmdbg"
+                             << "八卦图"
+                             << "00000100";
+    QTest::newRow("about") << "cmdgy"
+                           << "关于"
+                           << "00001000";
 }
 
 void MainWindowTest::navigation() {
@@ -113,12 +130,20 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     // The web panel lies above everything, the navigation column included.
     QCOMPARE(f.window.childAt(f.window.cmdwp->geometry().center()) == f.window.cmdwp, false);
     QCOMPARE(f.window.farwy->geometry(), QRect(0, 0, 393, 377));
-    // The panels underneath keep their visibility.
+    // The panels underneath keep their visibility, but nothing covered takes the keyboard.
     QCOMPARE(f.visibility(), QStringLiteral("01000001"));
+    for (QWidget* covered :
+         {static_cast<QWidget*>(f.window.cmdwp), static_cast<QWidget*>(f.window.cmdexit),
+          static_cast<QWidget*>(f.window.faesx)})
+        QVERIFY(!covered->isEnabled());
+    QVERIFY(f.window.farwy->isEnabled());
 
     f.window.farwy->Command2->click();
     QCOMPARE(f.window.frameGeometry().size(), NormalOuter);
     QCOMPARE(f.visibility(), QStringLiteral("01000000"));
+    QVERIFY(f.window.cmdwp->isEnabled());
+    QVERIFY(f.window.faesx->isEnabled());
+    QVERIFY(!f.window.cmdzw->isEnabled());
 }
 
 void MainWindowTest::placeholderIsDisabled() {
