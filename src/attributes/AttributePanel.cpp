@@ -216,6 +216,7 @@ void AttributePanel::connectHandlers() {
     connect(tmrsxdy40, &QTimer::timeout, this, &AttributePanel::tmrsxdy40_Timer);
     connect(tmrsxdy50, &QTimer::timeout, this, &AttributePanel::tmrsxdy50_Timer);
     connect(cancelShortcut, &QShortcut::activated, cmdsxzj, &QPushButton::click);
+    putInPlace(0);
 }
 
 void AttributePanel::setTeamLink(std::function<void()> readTeamSlots,
@@ -274,9 +275,14 @@ void AttributePanel::ReadMemberAttributes(int slot) {
 void AttributePanel::putInPlace(int row) {
     QPushButton* chosen = saveButtons_[static_cast<std::size_t>(row)];
     chosen->move(Tw(SaveLeftTw), Tw(SaveTopTw));
-    for (QPushButton* b : saveButtons_)
-        if (b != chosen)
+    chosen->setFocusPolicy(Qt::StrongFocus);
+    // A parked button is out of sight, so it must not be reachable by Tab and Space either.
+    for (QPushButton* b : saveButtons_) {
+        if (b != chosen) {
             b->move(Tw(ParkedLeftTw), b->y());
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+    }
 }
 
 void AttributePanel::cmdsxzj_Click() {

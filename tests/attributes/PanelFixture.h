@@ -59,12 +59,16 @@ struct PanelFixture {
             box->setText(text);
     }
     // Where the save buttons stand: the save place, or parked left of the frame.
+    // In place: at the save place and reachable by the keyboard too.
     static bool inPlace(const QWidget* w) {
         return w->pos() == QPoint(look::Tw(AttributePanel::SaveLeftTw),
-                                  look::Tw(AttributePanel::SaveTopTw));
+                                  look::Tw(AttributePanel::SaveTopTw)) &&
+               w->focusPolicy() != Qt::NoFocus;
     }
+    // Parked: out of the frame, and out of the Tab order, so Space cannot press it unseen.
     static bool parked(const QWidget* w) {
-        return w->x() == look::Tw(AttributePanel::ParkedLeftTw) && w->y() == look::Tw(240);
+        return w->x() == look::Tw(AttributePanel::ParkedLeftTw) && w->y() == look::Tw(240) &&
+               w->focusPolicy() == Qt::NoFocus;
     }
 };
 
