@@ -137,6 +137,13 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
           static_cast<QWidget*>(f.window.faesx)})
         QVERIFY(!covered->isEnabled());
     QVERIFY(f.window.farwy->isEnabled());
+    // Esc would press the covered attribute panel's protagonist button: it must not.
+    f.game.start();
+    const int lookups = f.game.lookups();
+    QApplication::setActiveWindow(&f.window);
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QTest::keyClick(&f.window, Qt::Key_Escape);
+    QCOMPARE(f.game.lookups(), lookups);
 
     f.window.farwy->Command2->click();
     QCOMPARE(f.window.frameGeometry().size(), NormalOuter);
@@ -144,6 +151,9 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     QVERIFY(f.window.cmdwp->isEnabled());
     QVERIFY(f.window.faesx->isEnabled());
     QVERIFY(!f.window.cmdzw->isEnabled());
+    // With the web panel closed, Esc reaches the attribute panel again.
+    QTest::keyClick(&f.window, Qt::Key_Escape);
+    QCOMPARE(f.game.lookups(), lookups + 1);
 }
 
 void MainWindowTest::placeholderIsDisabled() {
