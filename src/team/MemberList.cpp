@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace velmor {
 
@@ -41,6 +42,15 @@ void MemberList::keyPressEvent(QKeyEvent* e) {
         finishEditingKeepingSelection([&] { QComboBox::keyPressEvent(e); });
     else
         QComboBox::keyPressEvent(e);
+}
+
+void MemberList::wheelEvent(QWheelEvent* e) {
+    // A wheel turned while passing over the panel is no choice of a party member.
+    if (!hasFocus()) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
 }
 
 } // namespace velmor

@@ -1,7 +1,7 @@
 #pragma once
 // One member list of the team panel: an editable drop-down whose selection changes only when
-// the user chooses an entry (from the drop-down, with the arrow keys or the wheel) or when the
-// program assigns one. Text typed into its edit part stays text: it never selects an entry.
+// the user chooses an entry (from the drop-down, with the arrow keys, or with the wheel while
+// the list has the focus) or when the program assigns one. Text typed into its edit part stays text: it never selects an entry.
 
 #include <QComboBox>
 
@@ -19,6 +19,7 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     // Runs a base-class event handler that may finish editing the typed text. An editable

@@ -74,6 +74,7 @@ private slots:
     void selection_data();
     void selection();
     void arrowKeysChoose();
+    void wheelChoosesOnlyWithFocus();
     void typedTextSelectsNothing_data();
     void typedTextSelectsNothing();
     void readBack_data();
@@ -264,6 +265,27 @@ void TeamPanelTest::arrowKeysChoose() {
     QTest::keyClick(list, Qt::Key_Up);
     verifyState("0 0 0 0 0", "10000", AllUnset);
     QCOMPARE(stops_->count(), 5);
+}
+
+void TeamPanelTest::wheelChoosesOnlyWithFocus() {
+    chooseAll("1:1");
+    auto* list = panel_->findChild<MemberList*>(QStringLiteral("Combo1"));
+    auto turn = [list] {
+        const QPointF at = list->rect().center();
+        QWheelEvent down(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &down);
+    };
+    // Turned over a list that has no focus: nothing is chosen.
+    list->clearFocus();
+    QTRY_VERIFY(!list->hasFocus());
+    turn();
+    verifyState("1 -1 -1 -1 -1", "11000", "1 0 255 255 255 255 255 255 255 255");
+    // With the focus, the wheel steps through the entries like the arrow keys.
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    turn();
+    verifyState("2 -1 -1 -1 -1", "11000", "2 0 255 255 255 255 255 255 255 255");
 }
 
 void TeamPanelTest::typedTextSelectsNothing_data() {
