@@ -5,6 +5,7 @@
 //
 //   velmor_bench [--benchmark_repetitions=5 ...] [--sim PATH]
 
+#include "BenchSupport.h"
 #include "GameLink.h"
 #include "LinuxProcessBackend.h"
 #include "MemoryLayout.h"
@@ -29,87 +30,11 @@
 
 namespace L = mdlvr::layout;
 using L::Field;
+using namespace velmor::bench;
 
 namespace {
 
-// ---- the stand-in game, started for the run ----
-
-struct Sim {
-    pid_t pid = 0;
-    int in = -1;  // its standard input
-    int out = -1; // its standard output
-};
-Sim g_sim;
-
-[[noreturn]] void Die(const std::string& message) {
-    std::fprintf(stderr, "velmor_bench: %s\n", message.c_str());
-    if (g_sim.pid > 0) {
-        ::kill(g_sim.pid, SIGKILL);
-        ::waitpid(g_sim.pid, nullptr, 0);
-    }
-    std::exit(1);
-}
-
-// One line of the game's output, waiting at most timeoutMs.
-std::string ReadLine(int timeoutMs) {
-    std::string line;
-    char c = 0;
-    while (true) {
-        pollfd p{g_sim.out, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
-            Die("tks-sim did not answer within " + std::to_string(timeoutMs) + " ms");
-        if (::read(g_sim.out, &c, 1) != 1)
-            Die("tks-sim ended before answering");
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-}
-
-void StartSim(const char* path) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        Die("no X display: DISPLAY is not set; the benchmark shows the stand-in game's window "
-            "(run it under Xvfb, see bench/README.md)");
-    int toSim[2], fromSim[2];
-    if (::pipe(toSim) != 0 || ::pipe(fromSim) != 0)
-        Die(std::string("pipe: ") + std::strerror(errno));
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        Die(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        ::dup2(toSim[0], STDIN_FILENO);
-        ::dup2(fromSim[1], STDOUT_FILENO);
-        ::close(toSim[0]);
-        ::close(toSim[1]);
-        ::close(fromSim[0]);
-        ::close(fromSim[1]);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::execl(path, path, "--quit-on-eof", static_cast<char*>(nullptr));
-        std::fprintf(stderr, "velmor_bench: cannot run %s: %s\n", path, std::strerror(errno));
-        ::_exit(127);
-    }
-    ::close(toSim[0]);
-    ::close(fromSim[1]);
-    g_sim = {pid, toSim[1], fromSim[0]};
-    const std::string ready = ReadLine(15000);
-    if (ready != "ready " + std::to_string(pid))
-        Die("tks-sim said '" + ready + "' instead of 'ready " + std::to_string(pid) + "'");
-}
-
-void StopSim() {
-    if (g_sim.pid <= 0)
-        return;
-    ::close(g_sim.in); // --quit-on-eof: it ends by itself
-    timespec pause{0, 10'000'000};
-    for (int i = 0; i < 300 && ::waitpid(g_sim.pid, nullptr, WNOHANG) == 0; ++i)
-        ::nanosleep(&pause, nullptr);
-    if (::kill(g_sim.pid, 0) == 0) {
-        ::kill(g_sim.pid, SIGKILL);
-        ::waitpid(g_sim.pid, nullptr, 0);
-    }
-    ::close(g_sim.out);
-    g_sim = {};
-}
+pid_t g_simPid = 0;
 
 // ---- the link under measurement ----
 
@@ -147,7 +72,7 @@ void BM_Floor_Read1(benchmark::State& state) {
     iovec local{&byte, 1};
     iovec remote{Remote(L::Money), 1};
     for (auto _ : state) {
-        if (::process_vm_readv(g_sim.pid, &local, 1, &remote, 1, 0) != 1)
+        if (::process_vm_readv(g_simPid, &local, 1, &remote, 1, 0) != 1)
             state.SkipWithError("process_vm_readv failed");
         benchmark::DoNotOptimize(byte);
     }
@@ -190,8 +115,7 @@ void BM_Floor_HoldWrite(benchmark::State& state) {
     iovec local[2] = {{fields.data(), fields.size()}, {skills.data(), skills.size()}};
     iovec remote[2] = {{Remote(first), span}, {Remote(L::RecordField(0, Field::Skills)), 2}};
     for (auto _ : state)
-        if (::process_vm_writev(g_sim.pid, local, 2, remote, 2, 0) !=
-            static_cast<ssize_t>(span + 2))
+        if (::process_vm_writev(g_simPid, local, 2, remote, 2, 0) != static_cast<ssize_t>(span + 2))
             state.SkipWithError("process_vm_writev failed");
 }
 
@@ -214,38 +138,6 @@ BENCHMARK(BM_HoldTick23)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoldTickWithAttach)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // ---- ratios ----
-
-// Shows the usual table and keeps each benchmark's time per iteration (the median when the
-// run is repeated) for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string& name = run.run_name.function_name;
-            const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median_[name] = t;
-            else if (run.run_type == Run::RT_Iteration)
-                single_[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    struct Times {
-        double real = 0, cpu = 0;
-    };
-    Times time(const std::string& name) const {
-        if (auto it = median_.find(name); it != median_.end())
-            return it->second;
-        auto it = single_.find(name);
-        return it == single_.end() ? Times{} : it->second;
-    }
-
-private:
-    std::map<std::string, Times> median_, single_;
-};
 
 void PrintRatios(const RatioReporter& r) {
     struct Pair {
@@ -272,31 +164,17 @@ void PrintRatios(const RatioReporter& r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* simPath = std::getenv("TKS_SIM");
-#ifdef TKS_SIM_PATH
-    if (!simPath)
-        simPath = TKS_SIM_PATH;
-#endif
-    for (int i = 1; i + 1 < argc; ++i) // --sim PATH, taken out before the benchmark's options
-        if (std::strcmp(argv[i], "--sim") == 0) {
-            simPath = argv[i + 1];
-            for (int j = i; j + 2 <= argc; ++j)
-                argv[j] = argv[j + 2];
-            argc -= 2;
-            break;
-        }
+    const std::string simPath = TakeSimPath(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (!simPath)
-        Die("where is tks-sim? pass --sim PATH or set TKS_SIM");
 
-    StartSim(simPath);
+    g_simPid = StartSim(simPath);
     mdlvr::LinuxProcessBackend backend;
     mdlvr::GameLink link(backend);
     g_link = &link;
     if (!link.AttachGame() ||
-        backend.FindWindowProcess(mdlvr::GameWindowTitle) != static_cast<std::uint32_t>(g_sim.pid))
+        backend.FindWindowProcess(mdlvr::GameWindowTitle) != static_cast<std::uint32_t>(g_simPid))
         Die("the window titled TKS is not the one of the started tks-sim (another one open?)");
     for (std::size_t i = 0; i < std::size(HoldOrder); ++i)
         g_held[i] = link.ReadGameMemory(L::RecordField(0, HoldOrder[i]), 2);

@@ -10,6 +10,7 @@
 //   velmor_items_bench [--benchmark_repetitions=10 ...] [--sim PATH]
 // Needs an X display (the stand-in shows a window); the panel itself runs offscreen.
 
+#include "BenchSupport.h"
 #include "GameLink.h"
 #include "ItemCatalogue.h"
 #include "ItemPanel.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -31,50 +31,15 @@
 #include <vector>
 
 namespace L = mdlvr::layout;
+using namespace velmor::bench;
 
 namespace {
 
 constexpr int Slots = L::InventoryAddLimit; // 333, the most an add lets the inventory hold
 
-QProcess* g_sim = nullptr;
 pid_t g_pid = 0;
 mdlvr::GameLink* g_link = nullptr;
 velmor::ItemPanel* g_panel = nullptr;
-
-[[noreturn]] void Die(const std::string& message) {
-    std::fprintf(stderr, "velmor_items_bench: %s\n", message.c_str());
-    if (g_sim)
-        g_sim->kill();
-    std::exit(1);
-}
-
-void StartSim(const QString& path) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        Die("no X display: DISPLAY is not set (run it under Xvfb, see bench/items/README.md)");
-    g_sim = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    g_sim->setProcessEnvironment(env);
-    g_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    g_sim->start(path, {QStringLiteral("--quit-on-eof")});
-    if (!g_sim->waitForStarted(5000))
-        Die("cannot run " + path.toStdString());
-    while (!g_sim->canReadLine())
-        if (!g_sim->waitForReadyRead(15000))
-            Die("tks-sim did not say it was ready");
-    const QByteArray ready = g_sim->readLine().trimmed();
-    g_pid = static_cast<pid_t>(g_sim->processId());
-    if (ready != "ready " + QByteArray::number(g_pid))
-        Die("tks-sim said '" + ready.toStdString() + "'");
-}
-
-void StopSim() {
-    g_sim->closeWriteChannel(); // --quit-on-eof
-    if (!g_sim->waitForFinished(3000))
-        g_sim->kill();
-    delete g_sim;
-    g_sim = nullptr;
-}
 
 // Fills the game's inventory to 333 slots with catalogue items (setup, not measured).
 bool FillInventory() {
@@ -200,32 +165,6 @@ BENCHMARK(BM_AttachGame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshInventory)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's real time per iteration (the median when repeated) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median_[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                single_[name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string& name) const {
-        if (auto it = median_.find(name); it != median_.end())
-            return it->second;
-        auto it = single_.find(name);
-        return it == single_.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> median_, single_;
-};
-
 void PrintRatios(const RatioReporter& r) {
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_ReadsByteByByte", "BM_ReadsBlocks"},  {"BM_ReadsBlocks", "BM_Floor"},
@@ -234,7 +173,7 @@ void PrintRatios(const RatioReporter& r) {
     std::printf("\n%-22s %-22s %10s %10s %8s\n", "measured", "against", "us", "against us",
                 "ratio");
     for (const auto& [what, against] : pairs) {
-        const double t = r.time(what), a = r.time(against);
+        const double t = r.time(what).real, a = r.time(against).real;
         if (t > 0 && a > 0)
             std::printf("%-22s %-22s %10.1f %10.1f %8.1f\n", what, against, t, a, t / a);
     }
@@ -243,29 +182,15 @@ void PrintRatios(const RatioReporter& r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QString simPath = qEnvironmentVariable("TKS_SIM");
-#ifdef TKS_SIM_PATH
-    if (simPath.isEmpty())
-        simPath = QStringLiteral(TKS_SIM_PATH);
-#endif
-    for (int i = 1; i + 1 < argc; ++i) // --sim PATH, taken out before the benchmark's options
-        if (std::strcmp(argv[i], "--sim") == 0) {
-            simPath = QString::fromLocal8Bit(argv[i + 1]);
-            for (int j = i; j + 2 <= argc; ++j)
-                argv[j] = argv[j + 2];
-            argc -= 2;
-            break;
-        }
+    const std::string simPath = TakeSimPath(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (simPath.isEmpty())
-        Die("where is tks-sim? pass --sim PATH or set TKS_SIM");
 
     // The panel needs no screen; only the stand-in shows a window.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    StartSim(simPath);
+    g_pid = StartSim(simPath);
     mdlvr::LinuxProcessBackend backend;
     mdlvr::GameLink link(backend);
     g_link = &link;
