@@ -24,25 +24,11 @@ namespace {
 
 namespace L = mdlvr::layout;
 using L::Field;
+using velmor::check::Place;
 using velmor::win32test::SimProcess;
 
 std::string g_simPath;
 
-// Ends the test when the game could not be started: nothing after it would mean anything.
-#define START(sim)                                                                             \
-    do {                                                                                       \
-        if (!(sim).start()) {                                                                  \
-            ::velmor::check::Fail(__FILE__, __LINE__,                                      \
-                                  "cannot start the stand-in game: " + (sim).error());      \
-            return;                                                                            \
-        }                                                                                      \
-    } while (0)
-
-struct Place {
-    const char* name;
-    std::uint32_t address;
-    int width;
-};
 
 // Fields across all three regions, their first and last bytes, and every width the link uses.
 const Place SeededFields[] = {

@@ -34,6 +34,7 @@ namespace {
 
 namespace L = mdlvr::layout;
 using L::Field;
+using velmor::check::Place;
 using Clock = std::chrono::steady_clock;
 
 std::string g_simPath;
@@ -183,20 +184,6 @@ private:
     std::string error_;
 };
 
-#define START(game)                                                                            \
-    do {                                                                                       \
-        if (!(game).start()) {                                                                 \
-            ::velmor::check::Fail(__FILE__, __LINE__,                                          \
-                                  "cannot start the stand-in under Wine: " + (game).error());  \
-            return;                                                                            \
-        }                                                                                      \
-    } while (0)
-
-struct Place {
-    const char* name;
-    std::uint32_t address;
-    int width;
-};
 
 void FoundByTitleAndReadAtTheFixedAddresses() {
     WineGame game({"--seed", "11"});
