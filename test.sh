@@ -110,7 +110,7 @@ stage "Sanitizer build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMOR_S
 win_ok=0
 if [ -f cmake/mingw-w64-x86_64.cmake ]; then
   stage "Windows build (x86-64)" build build/win -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMOR_GUI=OFF && win_ok=1
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMOR_GUI=OFF -DVELMOR_BENCH=ON && win_ok=1
 else
   missing "Windows build (x86-64)" "cmake/mingw-w64-x86_64.cmake is missing"
 fi

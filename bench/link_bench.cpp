@@ -5,10 +5,10 @@
 //
 //   velmor_bench [--benchmark_repetitions=5 ...] [--sim PATH]
 
-#include "BenchSupport.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "MemoryLayout.h"
+#include "support/BenchSupport.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

@@ -10,13 +10,13 @@
 //   velmor_items_bench [--benchmark_repetitions=10 ...] [--sim PATH]
 // Needs an X display (the stand-in shows a window); the panel itself runs offscreen.
 
-#include "BenchSupport.h"
-#include "GameLink.h"
-#include "ItemCatalogue.h"
-#include "ItemPanel.h"
-#include "LinuxProcessBackend.h"
-#include "ListBox.h"
-#include "MemoryLayout.h"
+#include "support/BenchSupport.h"
+#include "link/GameLink.h"
+#include "data/ItemCatalogue.h"
+#include "items/ItemPanel.h"
+#include "link/LinuxProcessBackend.h"
+#include "items/ListBox.h"
+#include "link/MemoryLayout.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,10 +4,10 @@
 //
 //   velmor-win32-link-bench [path\to\tks-sim-win32.exe]
 
-#include "GameLink.h"
-#include "MemoryLayout.h"
-#include "SimProcess.h"
-#include "Win32ProcessBackend.h"
+#include "link/GameLink.h"
+#include "link/MemoryLayout.h"
+#include "win32/SimProcess.h"
+#include "link/Win32ProcessBackend.h"
 
 #include <algorithm>
 #include <chrono>

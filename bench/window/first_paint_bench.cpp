@@ -11,10 +11,10 @@
 // whether its native window was re-created meanwhile. Rounds interleave the arrangements, so
 // a busy machine weighs on all of them alike; the medians and their ratios are printed.
 
-#include "GameLink.h"
-#include "MainWindow.h"
-#include "PlatformBackend.h"
-#include "WebPanel.h"
+#include "link/GameLink.h"
+#include "window/MainWindow.h"
+#include "link/PlatformBackend.h"
+#include "web/WebPanel.h"
 
 #include <QApplication>
 #include <QQuickWidget>

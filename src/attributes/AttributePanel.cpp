@@ -1,13 +1,13 @@
 #include "AttributePanel.h"
 
-#include "GameLink.h"
+#include "link/GameLink.h"
 #include "HoldFields.h"
-#include "Look.h"
-#include "MemoryLayout.h"
-#include "Pictures.h"
-#include "StatusCaptions.h"
+#include "ui/Look.h"
+#include "link/MemoryLayout.h"
+#include "ui/Pictures.h"
+#include "data/StatusCaptions.h"
 #include "TextToNumber.h"
-#include "TypedLengthEdit.h"
+#include "ui/TypedLengthEdit.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // The attribute editor, frame faesx: the protagonist's and the party members' attributes,
 // money and virtues, their saves and holds.
 
-#include "EditorFrame.h"
+#include "ui/EditorFrame.h"
 #include "HeldValues.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // What a hold tick writes, in writing order: each field of the character record with the
 // HeldValues column it takes its value from.
 
-#include "MemoryLayout.h"
+#include "link/MemoryLayout.h"
 
 #include <array>
 

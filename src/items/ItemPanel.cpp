@@ -1,13 +1,13 @@
 #include "ItemPanel.h"
 
-#include "GameLink.h"
-#include "ItemCatalogue.h"
+#include "link/GameLink.h"
+#include "data/ItemCatalogue.h"
 #include "ListBox.h"
-#include "Look.h"
-#include "MemoryLayout.h"
-#include "TypedLengthEdit.h"
+#include "ui/Look.h"
+#include "link/MemoryLayout.h"
+#include "ui/TypedLengthEdit.h"
 #include "QuantityText.h"
-#include "StatusCaptions.h"
+#include "data/StatusCaptions.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -5,7 +5,7 @@
 // Label1 is an array of four labels; Qt object names cannot hold parentheses comfortably, so
 // Label1(i) is named "Label1_i".
 
-#include "EditorFrame.h"
+#include "ui/EditorFrame.h"
 
 #include <QString>
 #include <array>

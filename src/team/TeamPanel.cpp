@@ -1,12 +1,12 @@
 #include "TeamPanel.h"
 
-#include "CharacterCatalogue.h"
-#include "GameLink.h"
-#include "Look.h"
+#include "data/CharacterCatalogue.h"
+#include "link/GameLink.h"
+#include "ui/Look.h"
 #include "MemberList.h"
-#include "MemoryLayout.h"
-#include "Pictures.h"
-#include "StatusCaptions.h"
+#include "link/MemoryLayout.h"
+#include "ui/Pictures.h"
+#include "data/StatusCaptions.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

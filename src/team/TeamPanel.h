@@ -6,7 +6,7 @@
 // keep the party packed: list N+1 is enabled exactly when list N shows a character, and
 // emptying list N empties every later list and stops the member holds from slot N on.
 
-#include "EditorFrame.h"
+#include "ui/EditorFrame.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "AboutPanel.h"
 
-#include "Look.h"
-#include "Pictures.h"
+#include "ui/Look.h"
+#include "ui/Pictures.h"
 
 #include <QLabel>
 

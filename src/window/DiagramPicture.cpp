@@ -1,6 +1,6 @@
 #include "DiagramPicture.h"
 
-#include "Pictures.h"
+#include "ui/Pictures.h"
 
 namespace velmor {
 

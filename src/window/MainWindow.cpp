@@ -1,12 +1,12 @@
 #include "MainWindow.h"
 
-#include "AttributePanel.h"
-#include "GuidePanels.h"
-#include "ItemPanel.h"
-#include "Look.h"
-#include "Pictures.h"
-#include "TeamPanel.h"
-#include "WebPanel.h"
+#include "attributes/AttributePanel.h"
+#include "guides/GuidePanels.h"
+#include "items/ItemPanel.h"
+#include "ui/Look.h"
+#include "ui/Pictures.h"
+#include "team/TeamPanel.h"
+#include "web/WebPanel.h"
 
 #include <QPushButton>
 #include <QQuickWidget>

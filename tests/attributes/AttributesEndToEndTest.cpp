@@ -6,15 +6,15 @@
 // ("step"), and each test starts from the seeded save game ("reset"), so nothing hangs on the
 // clock or on the test before. The panel runs offscreen; the game needs an X display.
 
-#include "AttributePanel.h"
-#include "GameAddresses.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "Look.h"
-#include "SimGame.h"
-#include "StatusCaptions.h"
-#include "TeamPanel.h"
-#include "TypedLengthEdit.h"
+#include "attributes/AttributePanel.h"
+#include "tks-sim/GameAddresses.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "ui/Look.h"
+#include "support/SimGame.h"
+#include "data/StatusCaptions.h"
+#include "team/TeamPanel.h"
+#include "ui/TypedLengthEdit.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

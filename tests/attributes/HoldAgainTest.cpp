@@ -5,8 +5,8 @@
 
 #include "PanelFixture.h"
 
-#include "HoldFields.h"
-#include "StatusCaptions.h"
+#include "attributes/HoldFields.h"
+#include "data/StatusCaptions.h"
 
 #include <QTest>
 #include <QTimer>

@@ -4,7 +4,7 @@
 
 #include "PanelFixture.h"
 
-#include "StatusCaptions.h"
+#include "data/StatusCaptions.h"
 
 #include <QPushButton>
 #include <QTest>

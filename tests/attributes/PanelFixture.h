@@ -2,12 +2,12 @@
 // What the attribute panel tests share: a panel on a fake game inside a host window, and the
 // game accesses written out as text so a failed comparison shows the whole sequence.
 
-#include "AttributePanel.h"
-#include "FakeGame.h"
-#include "GameLink.h"
-#include "Look.h"
-#include "MemoryLayout.h"
-#include "TypedLengthEdit.h"
+#include "attributes/AttributePanel.h"
+#include "support/FakeGame.h"
+#include "link/GameLink.h"
+#include "ui/Look.h"
+#include "link/MemoryLayout.h"
+#include "ui/TypedLengthEdit.h"
 
 #include <QStringList>
 #include <QTimer>

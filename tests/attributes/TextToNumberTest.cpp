@@ -2,7 +2,7 @@
 // then many random texts against a plain reference written another way (regular expressions and
 // integer division instead of a hand-written scanner and digit-wise rounding).
 
-#include "TextToNumber.h"
+#include "attributes/TextToNumber.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Where a player learns the keys: the built-in home page and the --help text name each key the
 // program takes, so renaming a key cannot leave them behind.
 
-#include "GlobalHotkeys.h"
-#include "HotkeyHelp.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "hotkeys/HotkeyHelp.h"
 
 #include <QFile>
 #include <QTest>

@@ -4,13 +4,13 @@
 // the keyboard mapping. With a key taken by another program first, Velmor says so once, goes on,
 // and the other key works. The panel runs offscreen; the keys and the game need an X display.
 
-#include "AttributePanel.h"
-#include "GameLink.h"
-#include "GlobalHotkeys.h"
-#include "LinuxProcessBackend.h"
-#include "MemoryLayout.h"
-#include "SimGame.h"
-#include "X11Hotkeys.h"
+#include "attributes/AttributePanel.h"
+#include "link/GameLink.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
+#include "support/SimGame.h"
+#include "hotkeys/X11Hotkeys.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -3,14 +3,14 @@
 // inventory moves. The inventory is read where the game itself keeps it, so an editor address
 // that is off shows. Needs an X display.
 
-#include "GameLink.h"
-#include "ItemCatalogue.h"
-#include "ItemPanel.h"
-#include "LinuxProcessBackend.h"
-#include "ListBox.h"
-#include "GameAddresses.h"
-#include "SimGame.h"
-#include "StatusCaptions.h"
+#include "link/GameLink.h"
+#include "data/ItemCatalogue.h"
+#include "items/ItemPanel.h"
+#include "link/LinuxProcessBackend.h"
+#include "items/ListBox.h"
+#include "tks-sim/GameAddresses.h"
+#include "support/SimGame.h"
+#include "data/StatusCaptions.h"
 
 #include <QLabel>
 #include <QLineEdit>

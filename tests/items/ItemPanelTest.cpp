@@ -1,15 +1,15 @@
 // The item panel on a fake game: the catalogue list and its code boxes, the inventory view,
 // the add and the change, down to which bytes are written in which order.
 
-#include "ItemPanel.h"
+#include "items/ItemPanel.h"
 
-#include "FakeGame.h"
-#include "GameLink.h"
-#include "ItemCatalogue.h"
-#include "ListBox.h"
-#include "Look.h"
-#include "MemoryLayout.h"
-#include "StatusCaptions.h"
+#include "support/FakeGame.h"
+#include "link/GameLink.h"
+#include "data/ItemCatalogue.h"
+#include "items/ListBox.h"
+#include "ui/Look.h"
+#include "link/MemoryLayout.h"
+#include "data/StatusCaptions.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // What a typed quantity writes: the number at the start of the text, rounded half to even,
 // its lowest byte.
 
-#include "QuantityText.h"
+#include "items/QuantityText.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 // another user. Its memory is looked at from outside with process_vm_readv, never through the
 // code under test.
 
-#include "MemoryLayout.h"
+#include "link/MemoryLayout.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // A backend that hands every call to the real Linux backend, for tests that change one call
 // (where the window is said to be, or noting what is opened) and keep the rest real.
 
-#include "LinuxProcessBackend.h"
+#include "link/LinuxProcessBackend.h"
 
 namespace velmor::test {
 

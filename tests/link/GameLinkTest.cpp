@@ -1,9 +1,9 @@
 // GameLink against the fake game: attaching, the byte order and widths of reads and writes,
 // the handle's life across a game that ends and starts again, and what never reaches the game.
 
-#include "FakeGame.h"
-#include "GameLink.h"
-#include "MemoryLayout.h"
+#include "support/FakeGame.h"
+#include "link/GameLink.h"
+#include "link/MemoryLayout.h"
 
 #include <QTest>
 #include <array>

@@ -4,11 +4,11 @@
 // Needs an X display.
 
 #include "ForwardingBackend.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "GameAddresses.h"
-#include "MemoryLayout.h"
-#include "SimGame.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "tks-sim/GameAddresses.h"
+#include "link/MemoryLayout.h"
+#include "support/SimGame.h"
 #include "Spawned.h"
 
 #include <QTest>

@@ -4,9 +4,9 @@
 
 #include "ChildGame.h"
 #include "ForwardingBackend.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "MemoryLayout.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
 
 #include <QTest>
 #include <algorithm>

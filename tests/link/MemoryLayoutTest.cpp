@@ -1,7 +1,7 @@
 // The memory layout: addresses computed by the layout's rules against the game's own numbers,
 // and the bounds of the three regions the link may touch.
 
-#include "MemoryLayout.h"
+#include "link/MemoryLayout.h"
 
 #include <QTest>
 

@@ -5,11 +5,11 @@
 // server without the extension falls back to _NET_WM_PID. And a window that names another
 // process of the test (a victim with the game's memory mapped) gets nothing of it changed.
 
-#include "AttributePanel.h"
+#include "attributes/AttributePanel.h"
 #include "ChildGame.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "MemoryLayout.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
 #include "XServer.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // A game that lives in the test's own memory: a ProcessBackend whose "process" can be started,
 // ended and restarted, whose bytes can be set and inspected, and which logs every access.
 
-#include "ProcessBackend.h"
+#include "link/ProcessBackend.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "SimGame.h"
 
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>

@@ -2,15 +2,15 @@
 // opening "隊伍修改" shows the game's party, the lists keep the party packed, and a save puts
 // the ten bytes into the game. Needs an X display for the stand-in's window.
 
-#include "CharacterCatalogue.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "MainWindow.h"
-#include "MemberList.h"
-#include "GameAddresses.h"
-#include "SimGame.h"
-#include "StatusCaptions.h"
-#include "TeamPanel.h"
+#include "data/CharacterCatalogue.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "window/MainWindow.h"
+#include "team/MemberList.h"
+#include "tks-sim/GameAddresses.h"
+#include "support/SimGame.h"
+#include "data/StatusCaptions.h"
+#include "team/TeamPanel.h"
 
 #include <QAbstractItemView>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 // The team panel on a fake game: the selection handling and its cascade, typed text, the
 // read-back of the team slots and the save.
 
-#include "FakeGame.h"
-#include "GameLink.h"
-#include "MemberList.h"
-#include "MemoryLayout.h"
-#include "StatusCaptions.h"
-#include "TeamPanel.h"
+#include "support/FakeGame.h"
+#include "link/GameLink.h"
+#include "team/MemberList.h"
+#include "link/MemoryLayout.h"
+#include "data/StatusCaptions.h"
+#include "team/TeamPanel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -7,7 +7,7 @@
 // Prints one line per failed check and a final "N passed, M failed"; exits non-zero on failure.
 
 #include "Check.h"
-#include "Win32Hotkeys.h"
+#include "hotkeys/Win32Hotkeys.h"
 
 #include <string>
 #include <vector>

@@ -7,10 +7,10 @@
 // Prints one line per failed check and a final "N passed, M failed"; exits non-zero on failure.
 
 #include "Check.h"
-#include "GameLink.h"
-#include "MemoryLayout.h"
+#include "link/GameLink.h"
+#include "link/MemoryLayout.h"
 #include "SimProcess.h"
-#include "Win32ProcessBackend.h"
+#include "link/Win32ProcessBackend.h"
 
 #include <algorithm>
 #include <array>

@@ -1,19 +1,19 @@
 // The window: its sizes, the navigation table, the placeholder, and where the editors' reads
 // run. Offscreen, on a fake game.
 
-#include "MainWindow.h"
+#include "window/MainWindow.h"
 
-#include "AttributePanel.h"
-#include "FakeGame.h"
-#include "GameLink.h"
-#include "GuidePanels.h"
-#include "ItemPanel.h"
-#include "MemberList.h"
-#include "MemoryLayout.h"
-#include "StatusCaptions.h"
-#include "TeamPanel.h"
-#include "TypedLengthEdit.h"
-#include "WebPanel.h"
+#include "attributes/AttributePanel.h"
+#include "support/FakeGame.h"
+#include "link/GameLink.h"
+#include "guides/GuidePanels.h"
+#include "items/ItemPanel.h"
+#include "team/MemberList.h"
+#include "link/MemoryLayout.h"
+#include "data/StatusCaptions.h"
+#include "team/TeamPanel.h"
+#include "ui/TypedLengthEdit.h"
+#include "web/WebPanel.h"
 
 #include <QPushButton>
 #include <QWindow>

@@ -10,10 +10,10 @@
 // environment (WINEPREFIX ...) of the caller, as tests/wine/run-wine-tests.sh sets them. Prints
 // "N passed, M failed"; exits non-zero on failure.
 
-#include "Check.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "MemoryLayout.h"
+#include "win32/Check.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
 
 #include <cerrno>
 #include <chrono>

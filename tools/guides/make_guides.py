@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the built-in guide texts into src/window/guides/ as UTF-8 with CR LF line ends.
+"""Writes the built-in guide texts into src/guides/texts/ as UTF-8 with CR LF line ends.
 
 Run from anywhere: python3 tools/guides/make_guides.py
 The texts are data here; the script checks every text's line count before writing, so a change
@@ -12,7 +12,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from pickup_rows import ROWS as PICKUP_ROWS  # noqa: E402
 import generals  # noqa: E402
 
-OUT = pathlib.Path(__file__).resolve().parents[2] / "src" / "window" / "guides"
+OUT = pathlib.Path(__file__).resolve().parents[2] / "src" / "guides" / "texts"
 CRLF = "\r\n"
 
 

@@ -13,7 +13,7 @@
 // base with dynamic base off, and a large zeroed array in its image covers the game's addresses,
 // just as a real game's data section sits at fixed addresses.
 
-#include "SimCore.h"
+#include "tks-sim/SimCore.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <cerrno>

@@ -4,7 +4,7 @@
 //
 //   velmor-icons FOLDER SIZE...
 
-#include "Pictures.h"
+#include "ui/Pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 // The generals recall guide and the item pick-up guide: their built-in texts read back into
 // entries and compared with the tables the pages are written from, and the faction buttons.
 
-#include "GuideTexts.h"
+#include "guides/GuideTexts.h"
 
-#include "GeneralsGuidePanel.h"
-#include "Look.h"
-#include "PickupGuidePanel.h"
+#include "guides/GeneralsGuidePanel.h"
+#include "ui/Look.h"
+#include "guides/PickupGuidePanel.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The character catalogue: its two lookups and the names the lists show.
 
-#include "CharacterCatalogue.h"
+#include "data/CharacterCatalogue.h"
 
 #include <QTest>
 

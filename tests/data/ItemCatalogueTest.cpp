@@ -1,7 +1,7 @@
 // The item table: its invariants over every row, and sample rows spelled out, so a mistyped
 // name or code byte fails here rather than in someone's save game.
 
-#include "ItemCatalogue.h"
+#include "data/ItemCatalogue.h"
 
 #include <QSet>
 #include <QString>

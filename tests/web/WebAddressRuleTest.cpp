@@ -1,6 +1,6 @@
 // The web panel's address rule and its start rule, without a browser.
 
-#include "WebAddressRule.h"
+#include "web/WebAddressRule.h"
 
 #include <QtTest>
 

@@ -5,9 +5,9 @@
 // velmor given a capability, which refuses to start before Qt loads anything. Needs an X
 // display for --run.
 
-#include "LinuxProcessBackend.h"
-#include "MemoryLayout.h"
-#include "Spawned.h"
+#include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
+#include "link/Spawned.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the web panel's tests: a page server on 127.0.0.1 and a panel in a window of its own.
 
-#include "WebPanel.h"
+#include "web/WebPanel.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "GuideBox.h"
 #include "GuideTexts.h"
-#include "Look.h"
+#include "ui/Look.h"
 
 namespace velmor {
 

@@ -1,6 +1,6 @@
 #include "WebPanel.h"
 
-#include "Look.h"
+#include "ui/Look.h"
 #include "WebAddressRule.h"
 
 #include <QComboBox>

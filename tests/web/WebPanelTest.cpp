@@ -2,11 +2,11 @@
 // go and Enter, back and forward, an unreachable address, the built-in home page, and the
 // window opening and closing the panel.
 
-#include "FakeGame.h"
-#include "GameLink.h"
-#include "GuidePanels.h"
-#include "MainWindow.h"
-#include "WebPanel.h"
+#include "support/FakeGame.h"
+#include "link/GameLink.h"
+#include "guides/GuidePanels.h"
+#include "window/MainWindow.h"
+#include "web/WebPanel.h"
 #include "WebTestSupport.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Velmor's command line as a table: what it does, the game command of --run, the display Qt is
 // told to use, and how many arguments Qt gets (never the game's).
 
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <QTest>
 #include <vector>

@@ -1,9 +1,9 @@
 // The pictures: their sizes, the trigram plate read back pixel by pixel, and the about page
 // and diagram widgets that show them.
 
-#include "AboutPanel.h"
-#include "DiagramPicture.h"
-#include "Pictures.h"
+#include "window/AboutPanel.h"
+#include "window/DiagramPicture.h"
+#include "ui/Pictures.h"
 
 #include <QLabel>
 #include <QtMath>

@@ -1,6 +1,6 @@
 #include "GuideBox.h"
 
-#include "Look.h"
+#include "ui/Look.h"
 
 namespace velmor {
 

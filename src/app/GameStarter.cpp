@@ -1,6 +1,6 @@
 #include "GameStarter.h"
 
-#include "LinuxProcessBackend.h"
+#include "link/LinuxProcessBackend.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,11 +2,11 @@
 // no browser: the window opens and closes the panel as usual, and a notice stands where pages
 // would be. A user who sets QTWEBENGINE_DISABLE_SANDBOX=1 gets the browser.
 
-#include "FakeGame.h"
-#include "GameLink.h"
-#include "GuidePanels.h"
-#include "MainWindow.h"
-#include "WebPanel.h"
+#include "support/FakeGame.h"
+#include "link/GameLink.h"
+#include "guides/GuidePanels.h"
+#include "window/MainWindow.h"
+#include "web/WebPanel.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 // The read-only pages: the generals recall guide (faewj), the item pick-up guide (farwpjsh),
 // the about page (faegy) and the eight-trigram diagram (Image3).
 
-#include "AboutPanel.h"
-#include "DiagramPicture.h"
+#include "window/AboutPanel.h"
+#include "window/DiagramPicture.h"
 #include "GeneralsGuidePanel.h"
 #include "PickupGuidePanel.h"

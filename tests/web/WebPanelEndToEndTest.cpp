@@ -2,15 +2,15 @@
 // stand-in game: the program goes on, and a hold started before keeps the game's life up
 // while the game drains it.
 
-#include "AttributePanel.h"
-#include "GameLink.h"
-#include "LinuxProcessBackend.h"
-#include "MainWindow.h"
-#include "MemoryLayout.h"
-#include "SimGame.h"
-#include "StatusCaptions.h"
-#include "TypedLengthEdit.h"
-#include "WebPanel.h"
+#include "attributes/AttributePanel.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "window/MainWindow.h"
+#include "link/MemoryLayout.h"
+#include "support/SimGame.h"
+#include "data/StatusCaptions.h"
+#include "ui/TypedLengthEdit.h"
+#include "web/WebPanel.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

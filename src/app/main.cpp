@@ -1,10 +1,10 @@
-#include "AttributePanel.h"
+#include "attributes/AttributePanel.h"
 #include "CommandLine.h"
-#include "GameLink.h"
-#include "GlobalHotkeys.h"
-#include "HotkeyHelp.h"
-#include "MainWindow.h"
-#include "PlatformBackend.h"
+#include "link/GameLink.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "hotkeys/HotkeyHelp.h"
+#include "window/MainWindow.h"
+#include "link/PlatformBackend.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

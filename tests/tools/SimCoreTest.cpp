@@ -1,8 +1,8 @@
 // The stand-in game's core on a block of the test's own memory: the end-to-end tests rely on
 // its protocol answering exactly, on its seeded save game, and on its drain.
 
-#include "GameAddresses.h"
-#include "SimCore.h"
+#include "tks-sim/GameAddresses.h"
+#include "tks-sim/SimCore.h"
 
 #include <QTest>
 #include <memory>

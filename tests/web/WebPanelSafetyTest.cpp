@@ -4,7 +4,7 @@
 // stays out of the program's standard error. Pages come from a server on 127.0.0.1, and the
 // desktop's openers on PATH are stand-ins that log every start.
 
-#include "WebPanel.h"
+#include "web/WebPanel.h"
 #include "WebTestSupport.h"
 
 #include <QApplication>
