@@ -16,10 +16,13 @@ bool GameLink::AttachGame() {
     if (hGameProcess != 0)
         backend_.CloseProcess(hGameProcess);
     hGameProcess = 0;
+    lastRefusal_ = OpenRefusal::None;
     const std::uint32_t pid = backend_.FindWindowProcess(GameWindowTitle);
     if (pid == 0)
         return false;
     hGameProcess = backend_.OpenProcess(pid);
+    if (hGameProcess == 0)
+        lastRefusal_ = backend_.LastOpenRefusal();
     return hGameProcess != 0;
 }
 

@@ -32,11 +32,15 @@ public:
     bool WriteGameMemory(std::uint32_t address, std::uint32_t value, int size);
 
     ProcessHandle gameProcess() const { return hGameProcess; }
+    // Why the last AttachGame failed although the game's window was there; None otherwise
+    // (attached, or no window titled "TKS").
+    OpenRefusal lastRefusal() const { return lastRefusal_; }
     ProcessBackend& backend() { return backend_; }
 
 private:
     ProcessBackend& backend_;
     ProcessHandle hGameProcess = 0;
+    OpenRefusal lastRefusal_ = OpenRefusal::None;
 };
 
 } // namespace mdlvr

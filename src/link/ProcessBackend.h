@@ -11,6 +11,15 @@ namespace mdlvr {
 // An open process: a Win32 handle, a Linux pidfd, or a fake's token. 0 means none.
 using ProcessHandle = std::uintptr_t;
 
+// Why the last OpenProcess gave no handle although the game's window was found, so that the
+// window can tell the player why (and what to do) instead of only "is the game running?".
+enum class OpenRefusal {
+    None,         // opened, or nothing to say (no pid, a process that ended meanwhile)
+    AccessDenied, // the system refused access to its memory (ptrace rules, an elevated game)
+    OtherUser,    // the process belongs to another user
+    NotTheGame,   // it could be opened, but the game's memory is not where the game keeps it
+};
+
 class ProcessBackend {
 public:
     virtual ~ProcessBackend() = default;
@@ -24,6 +33,8 @@ public:
     virtual bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                              std::size_t n) = 0;
     virtual void CloseProcess(ProcessHandle h) = 0;
+    // The reason the last OpenProcess failed; None after one that succeeded.
+    virtual OpenRefusal LastOpenRefusal() const { return OpenRefusal::None; }
 };
 
 } // namespace mdlvr
