@@ -6,6 +6,7 @@
 // next check ends the test.
 
 #include <QProcess>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -47,6 +48,12 @@ public:
     // The outer size: the window manager's frame window around the client, border included.
     QSize outerSize(qulonglong id);
     // A left click at (x, y) of the client area.
+    // Where the client area sits on the screen.
+    QPoint clientPosition(qulonglong id);
+    // The client window the window manager stacks on top of all others; 0 without a manager.
+    qulonglong topmostClient();
+    // Clicks the address box at `box`, replaces its text with `address` and presses Enter.
+    bool typeAddress(qulonglong id, QPoint box, const QString& address);
     bool click(qulonglong id, int x, int y);
     // Polls every 20 ms until the one visible Velmor window has the client size `size`; gives
     // its id, or 0 when `timeoutMs` passed first.
