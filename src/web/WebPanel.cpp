@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -105,6 +106,7 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     home_->setOpenLinks(false);
     home_->setOpenExternalLinks(false);
     home_->setFrameShape(QFrame::NoFrame);
+    home_->document()->setDocumentMargin(look::Tw(120));
     home_->setFont(look::SongFont(10, false));
     QPalette hp = home_->palette();
     hp.setColor(QPalette::Base, QColor(0xfb, 0xfa, 0xf6));
