@@ -2,6 +2,7 @@
 
 #include "WebAddressRule.h"
 
+#include <QChildEvent>
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -83,11 +84,42 @@ QStringList EnginePage::chooseFiles(FileSelectionMode, const QStringList&, const
     return {};
 }
 
+namespace {
+// Drops never reach the page: a file dragged onto it would hand the page that file. The engine
+// makes the widget that takes drops when a page first shows, so every child is watched.
+class NoDrops : public QObject {
+public:
+    using QObject::QObject;
+    void watch(QObject* o) {
+        o->installEventFilter(this);
+        for (QObject* child : o->children())
+            watch(child);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            watch(static_cast<QChildEvent*>(event)->child());
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->ignore();
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+} // namespace
+
 QWebEngineView* MakeEngineView(QWidget* parent) {
     QuietEngineStartUpReport();
     auto* view = new QWebEngineView(parent);
     view->setPage(new EnginePage(view));
     view->setAcceptDrops(false);
+    (new NoDrops(view))->watch(view);
     return view;
 }
 

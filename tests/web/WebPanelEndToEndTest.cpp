@@ -35,13 +35,6 @@ private slots:
         velmor::MainWindow window(link, QStringLiteral("qrc:/web/home.html"));
         window.Form_Load();
         velmor::WebPanel* web = window.farwy;
-        // A first web page brings the engine in.
-        velmor::test::PageServer server;
-        window.cmdwy->click();
-        velmor::test::TypeAddress(*web, server.url(QStringLiteral("/a")));
-        QTest::keyClick(web->Text7, Qt::Key_Return);
-        QVERIFY(web->hasBrowser());
-        QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("A"), 30000);
 
         window.cmdsx->click();
         window.faesx->txtsxsm1->setText(QStringLiteral("7777"));
@@ -51,7 +44,13 @@ private slots:
         QTRY_COMPARE(sim.get(life, 2), 7777u);
         QCOMPARE(sim.command(QStringLiteral("drain on")), QStringLiteral("ok"));
 
+        // A first web page brings the engine in while the hold runs.
+        velmor::test::PageServer server;
         window.cmdwy->click();
+        velmor::test::TypeAddress(*web, server.url(QStringLiteral("/a")));
+        QTest::keyClick(web->Text7, Qt::Key_Return);
+        QVERIFY(web->hasBrowser());
+        QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("A"), 30000);
         for (const char* address : {"chrome://inducebrowsercrashforrealz", "chrome://crash"}) {
             web->Text7->lineEdit()->clear();
             QTest::keyClicks(web->Text7, QString::fromLatin1(address));

@@ -114,9 +114,13 @@ bool DesktopSession::startWindowManager(const QString& rcXml) {
     return false;
 }
 
-qulonglong DesktopSession::startVelmor() {
-    velmor_.setProcessEnvironment(environment());
-    velmor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+qulonglong DesktopSession::startVelmor(const QStringList& extraEnvironment, bool keepErrors) {
+    QProcessEnvironment env = environment();
+    for (const QString& e : extraEnvironment)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    velmor_.setProcessEnvironment(env);
+    velmor_.setProcessChannelMode(keepErrors ? QProcess::SeparateChannels
+                                             : QProcess::ForwardedErrorChannel);
     velmor_.start(QStringLiteral(VELMOR_PATH), {});
     if (!velmor_.waitForStarted(10000)) {
         QTest::qFail("velmor did not start", __FILE__, __LINE__);

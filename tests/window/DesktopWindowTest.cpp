@@ -17,6 +17,7 @@ class DesktopWindowTest : public QObject {
 private slots:
     void oneNativeWindowUntilAWebPage_data();
     void oneNativeWindowUntilAWebPage();
+    void withoutOpenGL();
     void clientAreaIsTheLayoutsUnderAnyFrame_data();
     void clientAreaIsTheLayoutsUnderAnyFrame();
 };
@@ -127,6 +128,37 @@ void DesktopWindowTest::oneNativeWindowUntilAWebPage() {
     QCOMPARE(s.velmor().exitStatus(), QProcess::NormalExit);
     QCOMPARE(s.velmor().exitCode(), 0);
     QVERIFY(s.velmorWindows().isEmpty());
+}
+
+// A display where no OpenGL context can be made: Velmor starts, every panel opens, the home
+// page shows; a web page gives the notice in its place and one line on standard error.
+void DesktopWindowTest::withoutOpenGL() {
+    DesktopSession s;
+    QVERIFY(s.startXServer());
+    QVERIFY(s.startWindowManager());
+    const qulonglong id = s.startVelmor({QStringLiteral("QT_XCB_GL_INTEGRATION=none")}, true);
+    QVERIFY(id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.frameExtents(id).isNull(), 10000);
+    // Every panel of the navigation column, the web panel last.
+    for (int top : {0, 360, 720, 1800, 2160, 2520, 2880, 1440}) {
+        QVERIFY(Click(s, id, QPoint(360, (top + 187) / 15)));
+        QThread::msleep(300);
+        QCOMPARE(s.velmor().state(), QProcess::Running);
+    }
+    QCOMPARE(s.waitForClientSize(WebClient), id);
+    QVERIFY(s.typeAddress(id, AddressBox, QStringLiteral("http://127.0.0.1:1/")));
+    QThread::msleep(2000);
+    QCOMPARE(s.velmor().state(), QProcess::Running);
+    QCOMPARE(s.velmorWindows(), QList<qulonglong>{id});
+    QVERIFY(!s.browserProcessRuns());
+    QVERIFY(Click(s, id, CloseWebButton));
+    QCOMPARE(s.waitForClientSize(NormalClient), id);
+    QVERIFY(Click(s, id, ExitButton));
+    QVERIFY2(s.velmor().waitForFinished(15000), "velmor did not end on its exit button");
+    QCOMPARE(s.velmor().exitCode(), 0);
+    const QStringList lines = s.velmorErrors().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QLatin1String("OpenGL")), qPrintable(lines.first()));
 }
 
 void DesktopWindowTest::clientAreaIsTheLayoutsUnderAnyFrame_data() {
