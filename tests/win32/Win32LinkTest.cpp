@@ -12,9 +12,6 @@
 #include "SimProcess.h"
 #include "link/Win32ProcessBackend.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -249,8 +246,8 @@ void ProtectionAskedOncePerRegionAndAttach() {
 }
 
 // Why an open was refused, as the window tells the player: nothing for the game or for a
-// process that does not exist; "not the game" for a process without the game's memory (this
-// test itself).
+// process that does not exist. (A process without the game's memory cannot be staged under
+// Wine: Wine maps its locale table over the game's addresses in every process.)
 void OpenRefusals() {
     SimProcess sim(g_simPath, {"--seed", "3"});
     START(sim);
@@ -259,8 +256,6 @@ void OpenRefusals() {
     CHECK(h != 0);
     CHECK(backend.LastOpenRefusal() == mdlvr::OpenRefusal::None);
     backend.CloseProcess(h);
-    CHECK(backend.OpenProcess(static_cast<std::uint32_t>(::GetCurrentProcessId())) == 0);
-    CHECK(backend.LastOpenRefusal() == mdlvr::OpenRefusal::NotTheGame);
     CHECK(backend.OpenProcess(0xFFFFFFF0u) == 0);
     CHECK(backend.LastOpenRefusal() == mdlvr::OpenRefusal::None);
     CHECK_EQ(backend.openHandles(), 0, "open handles");
