@@ -491,7 +491,7 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
     if (Ended(pidfd))
         return refuse(OpenRefusal::None, ESRCH, {});
     const ProcessHandle h = next_++;
-    open_[h] = Process{pidfd, mem, p, {}};
+    open_[h] = Process{pidfd, mem, p};
     return h;
 }
 
@@ -505,27 +505,13 @@ bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, voi
     return got == static_cast<ssize_t>(n) && !Ended(it->second.pidfd);
 }
 
-// The memory file writes even where the game protects its pages; the game's protections are
-// kept by asking its mappings first. A region found writable is taken as writable for the rest
-// of this handle's life, which is one operation: every operation attaches afresh.
-bool LinuxProcessBackend::writable(Process& p, std::uint32_t address, std::size_t n) {
-    const auto& regions = layout::Regions;
-    for (std::size_t r = 0; r < std::size(regions); ++r) {
-        if (address < regions[r].first || address > regions[r].last ||
-            n - 1 > regions[r].last - address)
-            continue;
-        if (!p.regionWritable[r])
-            p.regionWritable[r] = RangeWritable(p.pid, regions[r].first, regions[r].last);
-        // A region the game protects in part still takes writes to its writable pages.
-        return p.regionWritable[r] || RangeWritable(p.pid, address, address + n - 1);
-    }
-    return RangeWritable(p.pid, address, std::uint64_t{address} + n - 1);
-}
-
 bool LinuxProcessBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                                       std::size_t n) {
     const auto it = open_.find(h);
-    if (it == open_.end() || n == 0 || Ended(it->second.pidfd) || !writable(it->second, address, n))
+    // The memory file writes even where the game protects its pages: the game's protections are
+    // kept by asking its mappings before every write, as process_vm_writev would refuse them.
+    if (it == open_.end() || n == 0 || Ended(it->second.pidfd) ||
+        !RangeWritable(it->second.pid, address, std::uint64_t{address} + n - 1))
         return false;
     if (beforeWrite_)
         beforeWrite_();
