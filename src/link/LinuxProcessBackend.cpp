@@ -73,31 +73,37 @@ std::optional<std::string> ReadSmallFile(const std::string& path, struct stat* o
 }
 
 // True when every byte of [first, last] lies in mappings the process may write, by its
-// /proc/PID/maps. The file is read only as far as the range: it is sorted by address.
+// /proc/PID/maps. The file is sorted by address and read in small pieces only as far as the
+// range: the kernel writes each piece's lines as they are asked for, and a whole page of them
+// (names of libraries included) costs several times the write it guards.
 bool RangeWritable(pid_t pid, std::uint64_t first, std::uint64_t last) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/maps";
-    std::FILE* maps = std::fopen(path.c_str(), "re");
-    if (!maps)
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/maps").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     std::uint64_t next = first; // the first byte not yet found writable
-    char line[512];
-    while (next <= last && std::fgets(line, sizeof line, maps)) {
-        unsigned long long start = 0, end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line, "%llx-%llx %4s", &start, &end, perms) != 3)
-            break;
-        if (start > next)
-            break; // a gap before the rest of the range
-        if (end > next) {
-            if (perms[1] != 'w')
-                break;
-            next = end;
-        }
-        // A line longer than the buffer: skip the rest of it.
-        while (!std::strchr(line, '\n') && std::fgets(line, sizeof line, maps)) {
+    char buffer[256];
+    std::string pending;
+    bool done = false;
+    ssize_t n;
+    while (!done && next <= last && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t eol;
+        while (!done && next <= last && (eol = pending.find('\n')) != std::string::npos) {
+            unsigned long long start = 0, end = 0;
+            char perms[5] = {};
+            const std::string line = pending.substr(0, eol);
+            pending.erase(0, eol + 1);
+            if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3 || start > next) {
+                done = true; // unreadable, or a gap before the rest of the range
+            } else if (end > next) {
+                if (perms[1] != 'w')
+                    done = true;
+                else
+                    next = end;
+            }
         }
     }
-    std::fclose(maps);
+    ::close(fd);
     return next > last;
 }
 
@@ -491,7 +497,7 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
     if (Ended(pidfd))
         return refuse(OpenRefusal::None, ESRCH, {});
     const ProcessHandle h = next_++;
-    open_[h] = Process{pidfd, mem, p};
+    open_[h] = Process{pidfd, mem, p, {}};
     return h;
 }
 
@@ -505,13 +511,29 @@ bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, voi
     return got == static_cast<ssize_t>(n) && !Ended(it->second.pidfd);
 }
 
+// The memory file writes even where the game protects its pages; the game's protections are
+// kept by asking its mappings first. Asking before every field made a hold tick's writes cost
+// several times what they did with process_vm_writev, so a region found writable is taken as
+// writable for the rest of this handle's life, which is one operation: every operation
+// attaches afresh (as the Win32 link does with the pages' protection).
+bool LinuxProcessBackend::writable(Process& p, std::uint32_t address, std::size_t n) {
+    const auto& regions = layout::Regions;
+    for (std::size_t r = 0; r < std::size(regions); ++r) {
+        if (address < regions[r].first || address > regions[r].last ||
+            n - 1 > regions[r].last - address)
+            continue;
+        if (!p.regionWritable[r])
+            p.regionWritable[r] = RangeWritable(p.pid, regions[r].first, regions[r].last);
+        // A region the game protects in part still takes writes to its writable pages.
+        return p.regionWritable[r] || RangeWritable(p.pid, address, address + n - 1);
+    }
+    return RangeWritable(p.pid, address, std::uint64_t{address} + n - 1);
+}
+
 bool LinuxProcessBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                                       std::size_t n) {
     const auto it = open_.find(h);
-    // The memory file writes even where the game protects its pages: the game's protections are
-    // kept by asking its mappings before every write, as process_vm_writev would refuse them.
-    if (it == open_.end() || n == 0 || Ended(it->second.pidfd) ||
-        !RangeWritable(it->second.pid, address, std::uint64_t{address} + n - 1))
+    if (it == open_.end() || n == 0 || Ended(it->second.pidfd) || !writable(it->second, address, n))
         return false;
     if (beforeWrite_)
         beforeWrite_();

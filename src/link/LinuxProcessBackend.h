@@ -94,6 +94,7 @@ private:
         int pidfd = -1;
         int mem = -1; // /proc/PID/mem, opened after the checks
         pid_t pid = 0;
+        std::array<bool, 3> regionWritable{}; // found writable through this handle
     };
     std::unique_ptr<X11> x_;
     Diagnostics diagnostics_;
@@ -104,6 +105,7 @@ private:
     OpenRefusal refusal_ = OpenRefusal::None;
     std::function<void()> beforeWrite_, afterWrite_;
     void report(int cause, const std::string& line);
+    bool writable(Process& p, std::uint32_t address, std::size_t n);
 };
 
 // The text written once when the game's memory cannot be opened for the given errno.

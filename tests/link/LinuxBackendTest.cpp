@@ -518,8 +518,12 @@ private slots:
         const bool read = h != 0 && backend.ReadMemory(h, L::Money, out, 3);
         std::uint8_t end[4] = {};
         const bool readOffEnd = h != 0 && backend.ReadMemory(h, 0x756000u + size - 2, end, 4);
+        // The game's protection is asked once per handle, as each operation attaches afresh.
         ::mprotect(got, size, PROT_READ);
-        const bool wroteReadOnly = h != 0 && backend.WriteMemory(h, L::Money, in + 2, 1);
+        const ProcessHandle again = backend.OpenProcess(static_cast<std::uint32_t>(::getpid()));
+        const bool wroteReadOnly = again != 0 && backend.WriteMemory(again, L::Money, in + 2, 1);
+        if (again != 0)
+            backend.CloseProcess(again);
         const std::uint8_t money = *at(L::Money);
         ::munmap(got, size);
         if (h != 0)
