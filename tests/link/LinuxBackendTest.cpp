@@ -344,8 +344,10 @@ private slots:
             rights.uid = 65534;
         ChildGame game(rights);
         QVERIFY(game.ok());
+        // A game that is not dumpable cannot be looked at from outside without root either.
+        const bool inspectable = root || rights.dumpable;
         const std::vector<std::uint8_t> before = game.memory();
-        QVERIFY(!before.empty());
+        QVERIFY(!before.empty() || !inspectable);
 
         std::vector<std::string> lines;
         LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); }, {}, user);
@@ -382,7 +384,7 @@ private slots:
         QCOMPARE(lines, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
         if (attached)
             QCOMPARE(game.money(), std::uint16_t(4321));
-        else
+        else if (inspectable)
             QCOMPARE(game.memory(), before);
     }
 
