@@ -4,6 +4,7 @@
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/HotkeyHelp.h"
 #include "window/MainWindow.h"
+#include "window/PlayerNotices.h"
 #include "link/PlatformBackend.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ int main(int argc, char* argv[]) {
     if (!line.game.empty()) {
         if (const std::string refusal = mdlvr::RunAsRootRefusal(); !refusal.empty())
             return Fail(refusal, 1);
+        if (const std::string refusal = mdlvr::DisplayRefusal(line.display); !refusal.empty())
+            return Fail(refusal, 1);
         game = mdlvr::StartGame(line.game);
         if (!game.started())
             return Fail(game.error, game.exitCode);
@@ -80,6 +83,11 @@ int main(int argc, char* argv[]) {
     mdlvr::GameLink link(*backend);
     velmor::MainWindow window(link, QStringLiteral(VELMOR_HOME_PAGE_URL));
     window.Form_Load();
+#ifndef _WIN32
+    game.whenEnded = [&window](const mdlvr::GameEnd& end) {
+        window.ShowNotice(velmor::notices::GameEnded(end.bySignal, end.number, end.soon));
+    };
+#endif
     // The keys are grabbed on the X server the game's window is looked for on.
     using velmor::hotkeys::Hotkey;
     const auto keys = velmor::hotkeys::StartGlobalHotkeys(

@@ -20,6 +20,12 @@ bool IsAllowedAddress(const QUrl& url, bool mainFrame = true);
 // The text typed into the address box, taken exactly as it stands.
 bool IsAllowedTypedAddress(const QString& text);
 
+// A typed address without a scheme made into a web address, as a browser's address box does:
+// "example.com" gives "http://example.com/", "localhost:8080/a" gives "http://localhost:8080/a".
+// Text that names a scheme ("https:…", "file:…", "javascript:…") and empty text stay exactly
+// as typed, and nothing is trimmed: the address rule then judges the result.
+QString CompleteTypedAddress(const QString& text);
+
 // As root the engine runs only with its sandbox switched off. That is left to a user who asks
 // for it by setting QTWEBENGINE_DISABLE_SANDBOX to 1; otherwise no browser is made.
 bool BrowserMayStart(bool runningAsRoot, const QByteArray& disableSandboxVariable);
