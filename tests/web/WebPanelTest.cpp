@@ -104,7 +104,7 @@ void WebPanelTest::goAndEnterLoadTheTypedAddress() {
 
 void WebPanelTest::unusableAddressKeepsThePage_data() {
     QTest::addColumn<QString>("address");
-    QTest::newRow("blank before the address") << QStringLiteral(" 127.0.0.1:%1/b");
+    QTest::newRow("a path without a host") << QStringLiteral("/b");
     QTest::newRow("empty") << QString();
     QTest::newRow("space in the host") << QStringLiteral("http://127.0.0 .1:%1/b");
 }
