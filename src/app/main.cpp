@@ -13,6 +13,7 @@
 
 #ifndef _WIN32
 #include "GameStarter.h"
+#include "RuntimeDir.h"
 #endif
 
 namespace {
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
     }
     // The browser's sandbox is never switched off here: as root the web panel shows a notice
     // instead of pages, unless the user set QTWEBENGINE_DISABLE_SANDBOX=1 deliberately.
+    mdlvr::GiveRuntimeDir();
 #else
     if (!line.game.empty())
         return Fail("velmor: --run is for Linux; on Windows Velmor reaches the game as it is", 2);

@@ -1,9 +1,13 @@
 // What runs before the window: the refusal of a program given rights, naming the remedy for
-// the way it got them; the display --run checks before it starts anything; and how the game
-// started by --run ended, as the window is told.
+// the way it got them; the display --run checks before it starts anything; how the game
+// started by --run ended, as the window is told; and the runtime folder Qt is given.
 
 #include "app/GameStarter.h"
+#include "app/RuntimeDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -12,6 +16,8 @@
 #include <signal.h>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +145,57 @@ private slots:
         game.whenEnded = [&](const mdlvr::GameEnd& e) { end = e; };
         QVERIFY(Reap(game));
         QVERIFY(end && !end->soon && end->number == 0);
+    }
+
+    void runtimeDir_data() {
+        QTest::addColumn<int>("session");   // mode of /run/user/UID, 0: none
+        QTest::addColumn<int>("own");       // mode of TMP/runtime-USER, 0: none
+        QTest::addColumn<QString>("chosen"); // "session", "own" or "" (none)
+        QTest::addColumn<int>("ownAfter");  // mode of TMP/runtime-USER afterwards, 0: none
+        QTest::newRow("the session's") << 0700 << 0 << "session" << 0;
+        QTest::newRow("none: Qt's own, made private") << 0 << 0 << "own" << 0700;
+        QTest::newRow("Qt's own there already") << 0 << 0700 << "own" << 0700;
+        QTest::newRow("session folder open to others") << 0755 << 0 << "own" << 0700;
+        QTest::newRow("own folder open to others: not taken") << 0 << 0755 << "" << 0755;
+    }
+    void runtimeDir() {
+        QFETCH(int, session);
+        QFETCH(int, own);
+        QFETCH(QString, chosen);
+        QFETCH(int, ownAfter);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const uid_t uid = ::geteuid();
+        const QString run = root.filePath("run"), temp = root.filePath("tmp");
+        QVERIFY(QDir().mkpath(run) && QDir().mkpath(temp));
+        const QString sessionDir = run + "/" + QString::number(uid);
+        const QString ownDir = temp + "/runtime-someone";
+        for (const auto& [path, mode] : {std::pair{sessionDir, session}, std::pair{ownDir, own}}) {
+            if (mode != 0) {
+                QVERIFY(QDir().mkdir(path));
+                QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+            }
+        }
+        const std::string dir =
+            mdlvr::RuntimeDirFor(uid, "someone", run.toStdString(), temp.toStdString());
+        QCOMPARE(QString::fromStdString(dir),
+                 chosen == "session" ? sessionDir : chosen == "own" ? ownDir : QString());
+        struct stat st{};
+        const bool there = ::stat(QFile::encodeName(ownDir).constData(), &st) == 0;
+        QCOMPARE(there ? int(st.st_mode & 07777) : 0, ownAfter);
+    }
+    // Another user's folder of that name is never taken (root can make one to try).
+    void runtimeDirOfAnotherUser() {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a folder to another user");
+        QTemporaryDir root;
+        const QString ownDir = root.filePath("runtime-someone");
+        QVERIFY(QDir().mkdir(ownDir));
+        QCOMPARE(::chmod(QFile::encodeName(ownDir).constData(), 0700), 0);
+        QCOMPARE(::chown(QFile::encodeName(ownDir).constData(), 65534, 65534), 0);
+        QVERIFY(mdlvr::RuntimeDirFor(0, "someone", root.filePath("run").toStdString(),
+                                     root.path().toStdString())
+                    .empty());
     }
 };
 
