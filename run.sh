@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmor (Release) and starts it beside the stand-in game.
-#   ./run.sh           Velmor and the stand-in game "TKS"
-#   ./run.sh --no-sim  Velmor alone, for the real game
+# Installs what is missing, builds Velmor (Release) and starts it the recommended way: Velmor
+# starts the game as its own child (velmor --run -- GAME), which it may then edit without any
+# privilege.
+#   ./run.sh           Velmor starting the stand-in game "TKS" (velmor --run -- tks-sim --drain)
+#   ./run.sh --no-sim  Velmor alone, with how to start the real game through it
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
@@ -24,10 +26,17 @@ velmor_install_packages "${VELMOR_BUILD_PACKAGES[@]}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$(nproc)" --target velmor tks-sim
 
+velmor=build/release/src/velmor
 if [ "$sim" -eq 1 ]; then
   # The stand-in's standard input carries test commands; here it has none.
-  build/release/tools/tks-sim/tks-sim --drain </dev/null >/dev/null &
-  sim_pid=$!
-  trap 'kill $sim_pid 2>/dev/null' EXIT
+  echo "Starting: velmor --run -- tks-sim --drain"
+  exec "$velmor" --run -- build/release/tools/tks-sim/tks-sim --drain </dev/null
 fi
-build/release/src/velmor
+cat <<HOW
+Velmor edits the game best when it starts the game itself; then no privilege is needed:
+  $velmor --run -- wine ~/Games/TKS/TKS.exe    (a game under Wine)
+  velmor --run -- %command%    (installed from the package, as a Steam launch option)
+Started alone, Velmor reaches a game that runs already only where the system lets it read the
+game's memory: see "Permissions on Linux" in README.md.
+HOW
+exec "$velmor"

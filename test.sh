@@ -16,6 +16,12 @@
 # by a normal user): each is listed by name.
 set -uo pipefail
 cd "$(dirname "$0")"
+
+# It takes no arguments: anything given (--help included) gets the usage line and starts nothing.
+if [ "$#" -gt 0 ]; then
+  echo "usage: ./test.sh   (no arguments: installs what is missing, builds, runs the whole suite)" >&2
+  exit 2
+fi
 . scripts/packages.sh
 
 velmor_install_packages "${VELMOR_BUILD_PACKAGES[@]}" "${VELMOR_RUN_PACKAGES[@]}" \

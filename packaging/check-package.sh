@@ -95,7 +95,11 @@ if readelf -d "$service" | grep -E 'NEEDED' | grep -q 'libQt'; then
 fi
 
 # The desktop files as they are inside the package.
-desktop-file-validate "$root/usr/share/applications/velmor.desktop" || fail "desktop-file-validate"
+# Clean: no error, no warning, and no hint either (a hint such as two main categories puts the
+# entry in the menu twice).
+validation=$(desktop-file-validate "$root/usr/share/applications/velmor.desktop" 2>&1) ||
+  fail "desktop-file-validate: $validation"
+[ -z "$validation" ] || fail "desktop-file-validate is not clean: $validation"
 appstreamcli validate --no-net "$root${metainfo#.}" || fail "appstreamcli validate"
 grep -q '<binary>velmor</binary>' "$root${metainfo#.}" || fail "the metadata provides no binary velmor"
 grep -q '<launchable type="desktop-id">velmor.desktop</launchable>' "$root${metainfo#.}" ||

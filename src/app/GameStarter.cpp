@@ -3,24 +3,69 @@
 #include "link/LinuxProcessBackend.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 extern char** environ;
 
 namespace mdlvr {
 
-std::string ElevatedStartRefusal() {
-    if (::getauxval(AT_SECURE) == 0)
+std::string ElevatedStartRefusal(bool secure, bool setUid, bool setGid, const std::string& program) {
+    if (!secure)
         return {};
-    return "velmor: refusing to start with rights its user does not have (a file capability or "
-           "set-user-id on the velmor program): Qt would load plugins from paths any user can "
-           "set. Remove them (sudo setcap -r <path to velmor>) and start the game through "
-           "Velmor instead: velmor --run -- <game command>";
+    const std::string path = program.empty() ? "<path to velmor>" : program;
+    // The set-id bits change the effective ids; a file capability leaves them alone.
+    std::string how, remedy;
+    if (setUid || setGid) {
+        how = setUid && setGid ? "the set-user-id and set-group-id bits"
+              : setUid         ? "the set-user-id bit"
+                               : "the set-group-id bit";
+        remedy = std::string("sudo chmod ") + (setUid && setGid ? "ug-s" : setUid ? "u-s" : "g-s") +
+                 " " + path;
+    } else {
+        how = "a file capability";
+        remedy = "sudo setcap -r " + path;
+    }
+    return "velmor: refusing to start with rights its user does not have (" + how +
+           " on the velmor program): Qt would load plugins from paths any user can set. Remove "
+           "them (" + remedy + ") and start the game through Velmor instead: velmor --run -- "
+           "<game command>";
+}
+
+std::string ElevatedStartRefusal() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return ElevatedStartRefusal(::getauxval(AT_SECURE) != 0, ::geteuid() != ::getuid(),
+                                ::getegid() != ::getgid(),
+                                n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string());
+}
+
+std::string DisplayRefusal(const std::string& display) {
+    // Qt's X11 platform is the one Velmor is built and packaged for; a platform named on
+    // purpose (offscreen, for one) is the user's to choose and needs no X display here.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
+        return {};
+    const char* fromEnvironment = std::getenv("DISPLAY");
+    const std::string name = !display.empty() ? display : fromEnvironment ? fromEnvironment : "";
+    if (name.empty())
+        return "velmor: no display to show Velmor's window on (DISPLAY is not set); the game was "
+               "not started. Start velmor --run from a desktop session, or set DISPLAY";
+    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (opened)
+        return {};
+    return "velmor: cannot open the display " + name +
+           " to show Velmor's window on; the game was not started. Start velmor --run from a "
+           "desktop session, or set DISPLAY to one that runs";
 }
 
 std::string RunAsRootRefusal() {
@@ -59,6 +104,7 @@ StartedGame StartGame(const std::vector<std::string>& command) {
         return game;
     }
     game.pid = pid;
+    game.startedAt = std::chrono::steady_clock::now();
     // A pidfd refers to this child even after it has ended and until it is reaped.
     game.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     return game;
@@ -73,8 +119,19 @@ bool ReapGame(StartedGame& game) {
         return false;
     if (game.pidfd >= 0)
         ::close(game.pidfd);
+    const pid_t pid = game.pid;
     game.pidfd = -1;
     game.pid = 0;
+    if (r != pid) // collected by someone else: how it ended is not known
+        return true;
+    GameEnd end;
+    end.bySignal = WIFSIGNALED(status);
+    end.number = end.bySignal ? WTERMSIG(status) : WEXITSTATUS(status);
+    end.soon = std::chrono::steady_clock::now() - game.startedAt < EndedSoon;
+    std::fprintf(stderr, "velmor: the game (pid %d) %s %d\n", static_cast<int>(pid),
+                 end.bySignal ? "was ended by signal" : "ended with status", end.number);
+    if (game.whenEnded)
+        game.whenEnded(end);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "hotkeys/HotkeyHelp.h"
 #include "web/WebPanel.h"
 #include "window/MainWindow.h"
+#include "window/PlayerNotices.h"
 #include "link/PlatformBackend.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #ifndef _WIN32
 #include "GameStarter.h"
 #include "PrivilegeSplit.h"
+#include "RuntimeDir.h"
 #endif
 
 namespace {
@@ -50,6 +52,8 @@ int main(int argc, char* argv[]) {
     if (!line.game.empty()) {
         if (const std::string refusal = mdlvr::RunAsRootRefusal(); !refusal.empty())
             return Fail(refusal, 1);
+        if (const std::string refusal = mdlvr::DisplayRefusal(line.display); !refusal.empty())
+            return Fail(refusal, 1);
         game = mdlvr::StartGame(line.game);
         if (!game.started())
             return Fail(game.error, game.exitCode);
@@ -60,6 +64,7 @@ int main(int argc, char* argv[]) {
         return Fail(split.error, 1);
     // The browser's sandbox is never switched off here: as root the web panel shows a notice
     // instead of pages, unless the user set QTWEBENGINE_DISABLE_SANDBOX=1 deliberately.
+    mdlvr::GiveRuntimeDir();
 #else
     if (!line.game.empty())
         return Fail("velmor: --run is for Linux; on Windows Velmor reaches the game as it is", 2);
@@ -91,6 +96,11 @@ int main(int argc, char* argv[]) {
     mdlvr::GameLink link(*backend);
     velmor::MainWindow window(link, QStringLiteral(VELMOR_HOME_PAGE_URL));
     window.Form_Load();
+#ifndef _WIN32
+    game.whenEnded = [&window](const mdlvr::GameEnd& end) {
+        window.ShowNotice(velmor::notices::GameEnded(end.bySignal, end.number, end.soon));
+    };
+#endif
     // The keys are grabbed on the X server the game's window is looked for on.
     using velmor::hotkeys::Hotkey;
     const auto keys = velmor::hotkeys::StartGlobalHotkeys(

@@ -72,12 +72,12 @@ AttributePanel::AttributePanel(mdlvr::GameLink& link, QWidget* parent)
     connectHandlers();
 }
 
-QPushButton* AttributePanel::pictureButton(const char* name, const QPixmap& picture, int left,
+QPushButton* AttributePanel::pictureButton(const char* name, const QIcon& picture, int left,
                                            int top, int width, int height) {
     auto* b = new QPushButton(this);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(QIcon(picture));
-    b->setIconSize(picture.size());
+    b->setIcon(picture);
+    b->setIconSize(picture.availableSizes().value(0));
     Place(b, left, top, width, height);
     return b;
 }
@@ -112,20 +112,21 @@ void AttributePanel::buildControls() {
     Image1->setScaledContents(true);
     Place(Image1, 120, 240, 1050, 1050);
 
-    cmdsxzj = pictureButton("cmdsxzj", pictures::PersonButton(0), 1200, 240, 855, 375);
-    cmdsxdy1 = pictureButton("cmdsxdy1", pictures::PersonButton(1), 2040, 240, 855, 375);
-    cmdsxdy2 = pictureButton("cmdsxdy2", pictures::PersonButton(2), 2880, 240, 855, 375);
-    cmdsxdy3 = pictureButton("cmdsxdy3", pictures::PersonButton(3), 1200, 600, 855, 375);
-    cmdsxdy4 = pictureButton("cmdsxdy4", pictures::PersonButton(4), 2040, 600, 855, 375);
-    cmdsxdy5 = pictureButton("cmdsxdy5", pictures::PersonButton(5), 2880, 600, 855, 375);
+    cmdsxzj = pictureButton("cmdsxzj", pictures::PersonIcon(0), 1200, 240, 855, 375);
+    cmdsxdy1 = pictureButton("cmdsxdy1", pictures::PersonIcon(1), 2040, 240, 855, 375);
+    cmdsxdy2 = pictureButton("cmdsxdy2", pictures::PersonIcon(2), 2880, 240, 855, 375);
+    cmdsxdy3 = pictureButton("cmdsxdy3", pictures::PersonIcon(3), 1200, 600, 855, 375);
+    cmdsxdy4 = pictureButton("cmdsxdy4", pictures::PersonIcon(4), 2040, 600, 855, 375);
+    cmdsxdy5 = pictureButton("cmdsxdy5", pictures::PersonIcon(5), 2880, 600, 855, 375);
 
-    cmdsxbc = pictureButton("cmdsxbc", pictures::SaveButton(), SaveLeftTw, SaveTopTw, 735, 375);
-    cmdsxbc1 = pictureButton("cmdsxbc1", pictures::SaveButton(), ParkedLeftTw, 240, 735, 375);
-    cmdsxbc2 = pictureButton("cmdsxbc2", pictures::SaveButton(), ParkedLeftTw, 240, 735, 375);
-    cmdsxbc3 = pictureButton("cmdsxbc3", pictures::SaveButton(), ParkedLeftTw, 240, 735, 375);
-    cmdsxbc4 = pictureButton("cmdsxbc4", pictures::SaveButton(), ParkedLeftTw, 240, 735, 375);
-    cmdsxbc5 = pictureButton("cmdsxbc5", pictures::SaveButton(), ParkedLeftTw, 240, 735, 375);
-    cmdsxqn = pictureButton("cmdsxqn", pictures::PresetButton(), 3840, 615, 735, 375);
+    const QIcon save(pictures::SaveButton());
+    cmdsxbc = pictureButton("cmdsxbc", save, SaveLeftTw, SaveTopTw, 735, 375);
+    cmdsxbc1 = pictureButton("cmdsxbc1", save, ParkedLeftTw, 240, 735, 375);
+    cmdsxbc2 = pictureButton("cmdsxbc2", save, ParkedLeftTw, 240, 735, 375);
+    cmdsxbc3 = pictureButton("cmdsxbc3", save, ParkedLeftTw, 240, 735, 375);
+    cmdsxbc4 = pictureButton("cmdsxbc4", save, ParkedLeftTw, 240, 735, 375);
+    cmdsxbc5 = pictureButton("cmdsxbc5", save, ParkedLeftTw, 240, 735, 375);
+    cmdsxqn = pictureButton("cmdsxqn", QIcon(pictures::PresetButton()), 3840, 615, 735, 375);
     saveButtons_ = {cmdsxbc, cmdsxbc1, cmdsxbc2, cmdsxbc3, cmdsxbc4, cmdsxbc5};
 
     struct LabelPlace {
@@ -192,6 +193,11 @@ void AttributePanel::buildControls() {
     holdStops_ = {tmrsxzj1, tmrsxdy10, tmrsxdy20, tmrsxdy30, tmrsxdy40, tmrsxdy50};
 
     personButtons_ = {cmdsxzj, cmdsxdy1, cmdsxdy2, cmdsxdy3, cmdsxdy4, cmdsxdy5};
+    // The person whose save button is in place, and so whose row a save fills, is drawn
+    // pressed; the buttons keep their places and pictures.
+    for (QPushButton* b : personButtons_)
+        b->setCheckable(true);
+    showChosenPerson();
 
     cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     cancelShortcut->setObjectName(QStringLiteral("cancelShortcut"));
@@ -212,6 +218,10 @@ void AttributePanel::connectHandlers() {
     connect(cmdsxbc3, &QPushButton::clicked, this, &AttributePanel::cmdsxbc3_Click);
     connect(cmdsxbc4, &QPushButton::clicked, this, &AttributePanel::cmdsxbc4_Click);
     connect(cmdsxbc5, &QPushButton::clicked, this, &AttributePanel::cmdsxbc5_Click);
+    // After each person button's own handler: a click checks the button it pressed, but a
+    // member whose slot is empty is not chosen, so the pressed one is set from the save place.
+    for (QPushButton* b : personButtons_)
+        connect(b, &QPushButton::clicked, this, &AttributePanel::showChosenPerson);
     connect(tmrsxzj, &QTimer::timeout, this, &AttributePanel::tmrsxzj_Timer);
     connect(tmrsxzj1, &QTimer::timeout, this, &AttributePanel::tmrsxzj1_Timer);
     connect(tmrsxdy1, &QTimer::timeout, this, &AttributePanel::tmrsxdy1_Timer);
@@ -292,6 +302,20 @@ void AttributePanel::putInPlace(int row) {
             b->setFocusPolicy(Qt::NoFocus);
         }
     }
+    showChosenPerson();
+}
+
+int AttributePanel::chosenPerson() const {
+    for (std::size_t r = 0; r < saveButtons_.size(); ++r)
+        if (saveButtons_[r]->x() == Tw(SaveLeftTw))
+            return static_cast<int>(r);
+    return 0;
+}
+
+void AttributePanel::showChosenPerson() {
+    const int chosen = chosenPerson();
+    for (std::size_t r = 0; r < personButtons_.size(); ++r)
+        personButtons_[r]->setChecked(static_cast<int>(r) == chosen);
 }
 
 void AttributePanel::cmdsxzj_Click() {
@@ -421,7 +445,7 @@ void AttributePanel::updateHoldBadges() {
             continue;
         badgeShown_[r] = seconds;
         QPushButton* b = personButtons_[r];
-        b->setIcon(QIcon(pictures::PersonButton(row, seconds)));
+        b->setIcon(pictures::PersonIcon(row, seconds));
         b->setProperty("holdSecondsLeft", seconds);
     }
 }

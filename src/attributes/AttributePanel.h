@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 class QShortcut;
@@ -42,6 +43,9 @@ public:
     void setTeamLink(std::function<void()> readTeamSlots, std::function<int(int)> selectedEntry);
 
     const HeldValues& heldValues() const { return HeldValues_; }
+    // Whose row a save fills now: 0 the protagonist, N the member of slot N. Its person button
+    // is drawn pressed.
+    int chosenPerson() const;
 
     // Save place and parking place of the six save buttons, in twips.
     static constexpr int SaveLeftTw = 3840;
@@ -176,7 +180,7 @@ private:
     void timerEvent(QTimerEvent* event) override;
     TypedLengthEdit* box(const char* name, int maxTyped, int left, int top, int width,
                          int height, bool held);
-    QPushButton* pictureButton(const char* name, const QPixmap& picture, int left, int top,
+    QPushButton* pictureButton(const char* name, const QIcon& picture, int left, int top,
                                int width, int height);
     QTimer* timer(const char* name, int intervalMs);
 
@@ -190,6 +194,7 @@ private:
     template <typename Fields>
     void writeHeld(int row, int id, const Fields& fields);
     void putInPlace(int row);
+    void showChosenPerson();
 
     mdlvr::GameLink& link_;
     std::function<void()> readTeamSlots_;

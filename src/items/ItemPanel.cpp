@@ -255,16 +255,15 @@ void ItemPanel::List2_MouseMove() {
     List3->setTopIndex(List2->TopIndex());
 }
 
-bool ItemPanel::writeNewSlot(std::uint32_t n) {
+bool ItemPanel::writeNewSlot(std::uint32_t n, std::uint8_t quantity) {
     const int slot = static_cast<int>(n);
-    const QString quantity = txtwpsl->text();
     // The codes, the quantity, then the count that makes the slot visible, in that order.
     // A refused write ends the add there, so the count never publishes a half-written slot.
     return link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot), CodeByte(txtdm1), 1) &&
            link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot) + 1, CodeByte(txtdm2), 1) &&
            link_.WriteGameMemory(L::InventorySlot(L::InvCodeB, slot), CodeByte(txtdm3), 1) &&
            link_.WriteGameMemory(L::InventorySlot(L::InvCodeB, slot) + 1, CodeByte(txtdm4), 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvQty, slot), QuantityByte(quantity), 1) &&
+           link_.WriteGameMemory(L::InventorySlot(L::InvQty, slot), quantity, 1) &&
            link_.WriteGameMemory(L::InvCount, n + 1, 2);
 }
 
@@ -283,11 +282,14 @@ void ItemPanel::cmdwpzj_Click() {
     const bool selected = List1->ListIndex() >= 0;
     bool written = false;
     if (selected) {
-        if (txtwpsl->text().isEmpty()) {
+        // An empty box, or one without a number ("ab"), writes nothing, as an attribute box
+        // without a leading number does: no item with a quantity the player never typed.
+        const std::optional<std::uint8_t> quantity = QuantityByte(txtwpsl->text());
+        if (!quantity) {
             setTitle(captions::ItemAddFailed);
             return;
         }
-        written = writeNewSlot(*n);
+        written = writeNewSlot(*n, *quantity);
         RefreshInventory();
         // A refused add leaves the selection, so trying again adds the same item.
         if (!written) {
@@ -308,12 +310,12 @@ void ItemPanel::cmdwpxg_Click() {
         return;
     }
     const int k = List2->ListIndex();
-    if (k < 0 || txtwpsl1->text().isEmpty()) {
+    const std::optional<std::uint8_t> quantity = QuantityByte(txtwpsl1->text());
+    if (k < 0 || !quantity) {
         setTitle(captions::ItemChangeFailed);
         return;
     }
-    const bool written =
-        link_.WriteGameMemory(L::InventorySlot(L::InvQty, k), QuantityByte(txtwpsl1->text()), 1);
+    const bool written = link_.WriteGameMemory(L::InventorySlot(L::InvQty, k), *quantity, 1);
     setTitle(written ? captions::ItemChangeOk : captions::ItemChangeFailed);
     RefreshInventory();
 }

@@ -79,7 +79,7 @@ private:
     void setInventoryTotal(int rows);
     // Writes the new slot n and the count; false at the first write the game refuses, after
     // which nothing more is written.
-    bool writeNewSlot(std::uint32_t n);
+    bool writeNewSlot(std::uint32_t n, std::uint8_t quantity);
 
     mdlvr::GameLink& link_;
 };

@@ -5,7 +5,7 @@
 
 namespace velmor {
 
-std::uint8_t QuantityByte(QStringView text) {
+std::optional<std::uint8_t> QuantityByte(QStringView text) {
     QString number;
     bool digitsSeen = false, pointSeen = false;
     for (const QChar c : text) {
@@ -24,11 +24,11 @@ std::uint8_t QuantityByte(QStringView text) {
         }
     }
     if (!digitsSeen)
-        return 0;
+        return std::nullopt;
     if (number.endsWith(u'.'))
         number.chop(1);
     const double value = number.toDouble();
-    if (!std::isfinite(value))
+    if (!std::isfinite(value)) // digits beyond any double: its low byte is 0
         return 0;
     // nearbyint rounds halves to even in the default rounding mode.
     const double rounded = std::nearbyint(value);

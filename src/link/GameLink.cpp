@@ -21,8 +21,11 @@ bool GameLink::AttachGame() {
     if (pid == 0)
         return false;
     hGameProcess = backend_.OpenProcess(pid);
-    if (hGameProcess == 0)
+    if (hGameProcess == 0) {
         lastRefusal_ = backend_.LastOpenRefusal();
+        if (lastRefusal_ != OpenRefusal::None && refusalWatcher_)
+            refusalWatcher_(lastRefusal_);
+    }
     return hGameProcess != 0;
 }
 

@@ -5,6 +5,7 @@
 #include "ProcessBackend.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -36,11 +37,17 @@ public:
     // (attached, or no window titled "TKS").
     OpenRefusal lastRefusal() const { return lastRefusal_; }
     ProcessBackend& backend() { return backend_; }
+    // Called from AttachGame whenever the game's window was found but its process refused, with
+    // the cause: the window tells the player, the editors keep to their captions.
+    void setRefusalWatcher(std::function<void(OpenRefusal)> watcher) {
+        refusalWatcher_ = std::move(watcher);
+    }
 
 private:
     ProcessBackend& backend_;
     ProcessHandle hGameProcess = 0;
     OpenRefusal lastRefusal_ = OpenRefusal::None;
+    std::function<void(OpenRefusal)> refusalWatcher_;
 };
 
 } // namespace mdlvr

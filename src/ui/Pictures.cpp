@@ -65,8 +65,9 @@ void StoneGrain(QPainter& p, const QRectF& area, quint32 seed, int strength) {
 
 // A button face: vertical gradient, a one-pixel bevel, and the word centred with a dark shadow
 // under it so thin strokes stay readable on the lighter grounds.
+// The word is centred in `wordBox`, or in the whole picture when that is empty.
 QPixmap Word(QSize size, const QString& text, const QColor& top, const QColor& bottom,
-             const QColor& ink, int pixels, quint32 grainSeed = 0) {
+             const QColor& ink, int pixels, quint32 grainSeed = 0, QRect wordBox = {}) {
     QImage img = Canvas(size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -88,7 +89,7 @@ QPixmap Word(QSize size, const QString& text, const QColor& top, const QColor& b
     p.drawLine(r.topRight(), r.bottomRight());
 
     p.setFont(PixelFont(pixels, true));
-    const QRect box = img.rect();
+    const QRect box = wordBox.isEmpty() ? img.rect() : wordBox;
     p.setPen(QColor(0, 0, 0, 150));
     p.drawText(box.translated(1, 1), Qt::AlignCenter, text);
     p.setPen(ink);
@@ -548,31 +549,51 @@ QPixmap ExitButton() {
                 QColor(236, 226, 204), 20, 0xE1u);
 }
 
-QPixmap PersonButton(int person, int holdSeconds) {
+QPixmap PersonButton(int person, int holdSeconds, bool pressed) {
     static const char* const words[] = {"主角", "队员一", "队员二", "队员三", "队员四", "队员五"};
     person = qBound(0, person, 5);
     const int height = person == 0 ? 26 : person == 5 ? 23 : 25;
-    QPixmap face = Word(QSize(60, height), QString::fromUtf8(words[person]), GreyBrown1,
-                        GreyBrown2, Qt::white, person == 0 ? 16 : 15);
-    if (holdSeconds <= 0)
-        return face;
-    // The badge sits inside the picture's corner, clear of the button's own frame, and keeps
-    // one width for 50 .. 1 so it does not jump as the count goes down.
+    const QString word = QString::fromUtf8(words[person]);
+    // Pressed: lit from below, as a button pushed in, inside a gold ring that shows from afar.
+    const QColor top = pressed ? GreyBrown2.darker(125) : GreyBrown1;
+    const QColor bottom = pressed ? GreyBrown1 : GreyBrown2;
+    const QColor ink = pressed ? QColor(255, 228, 120) : QColor(Qt::white);
+    // While a hold runs the word moves left, a little smaller, and the badge takes the right
+    // third: both stay readable and neither covers the other. The badge keeps one width for
+    // 50 .. 1 so it does not jump as the count goes down, and stays clear of the button's frame.
+    const QRectF badge(60 - 3 - BadgeWidth, (height - BadgeHeight) / 2.0, BadgeWidth, BadgeHeight);
+    const bool held = holdSeconds > 0;
+    QPixmap face = held ? Word(QSize(60, height), word, top, bottom, ink, person == 0 ? 15 : 12, 0,
+                               QRect(1, 0, int(badge.left()) - 1, height))
+                        : Word(QSize(60, height), word, top, bottom, ink, person == 0 ? 16 : 15);
     QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF badge(60 - 3 - 14, 2, 14, 10);
-    p.setPen(QPen(QColor(255, 255, 255, 220), 1));
-    p.setBrush(QColor(196, 24, 24));
-    p.drawRoundedRect(badge, 4, 4);
-    QFont f = QFont(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(8);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(badge, Qt::AlignCenter, QString::number(qMin(holdSeconds, 99)));
+    if (pressed) {
+        p.setPen(QPen(QColor(255, 200, 0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(face.rect()).adjusted(2, 2, -2, -2));
+    }
+    if (held) {
+        p.setPen(QPen(QColor(255, 255, 255, 230), 1));
+        p.setBrush(QColor(196, 24, 24));
+        p.drawRoundedRect(badge, 4, 4);
+        QFont f = QFont(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(12);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(badge, Qt::AlignCenter, QString::number(qMin(holdSeconds, 99)));
+    }
     p.end();
     return face;
+}
+
+QIcon PersonIcon(int person, int holdSeconds) {
+    QIcon icon;
+    icon.addPixmap(PersonButton(person, holdSeconds), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(PersonButton(person, holdSeconds, true), QIcon::Normal, QIcon::On);
+    return icon;
 }
 
 QPixmap SaveButton() {

@@ -10,9 +10,14 @@ QIcon AppIcon();
 // 離開 on dark stone, 74 x 42.
 QPixmap ExitButton();
 // The person buttons: 0 主角 (60 x 26), 1..4 队员一..队员四 (60 x 25), 5 队员五 (60 x 23),
-// white on grey-brown. With `holdSeconds` > 0, a small red badge in the top right corner
-// shows that many seconds left of the person's hold.
-QPixmap PersonButton(int person, int holdSeconds = 0);
+// white on grey-brown. With `holdSeconds` > 0, a red badge of BadgeWidth x BadgeHeight at the
+// right shows that many seconds left of the person's hold, beside the word. `pressed`: the
+// chosen person, pushed in, in a gold ring.
+QPixmap PersonButton(int person, int holdSeconds = 0, bool pressed = false);
+// The person button's icon: the plain picture, and the pressed one for the checked button.
+QIcon PersonIcon(int person, int holdSeconds = 0);
+inline constexpr int BadgeWidth = 20;
+inline constexpr int BadgeHeight = 16;
 // 保存 in white on beige, 65 x 31 (the attribute saves and the team save).
 QPixmap SaveButton();
 // 全能 in white on beige, 57 x 31.

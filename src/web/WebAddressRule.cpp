@@ -1,5 +1,7 @@
 #include "WebAddressRule.h"
 
+#include <QRegularExpression>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -36,6 +38,23 @@ bool IsAllowedAddress(const QUrl& url, bool mainFrame) {
 }
 
 bool IsAllowedTypedAddress(const QString& text) { return IsAllowedAddress(QUrl(text)); }
+
+QString CompleteTypedAddress(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    // A scheme is letters, digits, '+', '-' and '.' after a letter, up to a colon; a host with
+    // a port ("localhost:8080") looks the same, but only digits follow its colon.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    static const QRegularExpression port(QStringLiteral("^[A-Za-z0-9.-]+:[0-9]+(?:[/?#]|$)"));
+    if (scheme.match(text).hasMatch() && !port.match(text).hasMatch())
+        return text;
+    QUrl url(QStringLiteral("http://") + text, QUrl::StrictMode);
+    if (!url.isValid())
+        return QStringLiteral("http://") + text; // for the rule to refuse as it stands
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    return url.toString(QUrl::FullyEncoded);
+}
 
 bool BrowserMayStart(bool runningAsRoot, const QByteArray& disableSandboxVariable) {
     return !runningAsRoot || disableSandboxVariable == "1";

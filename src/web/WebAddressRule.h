@@ -25,6 +25,11 @@ bool IsAllowedTypedAddress(const QString& text);
 bool IsWebAddress(const QUrl& url);
 // The built-in home page or an anchor within it.
 bool IsHomePageAddress(const QUrl& url);
+// A typed address without a scheme made into a web address, as a browser's address box does:
+// "example.com" gives "http://example.com/", "localhost:8080/a" gives "http://localhost:8080/a".
+// Text that names a scheme ("https:…", "file:…", "javascript:…") and empty text stay exactly
+// as typed, and nothing is trimmed: the address rule then judges the result.
+QString CompleteTypedAddress(const QString& text);
 
 // As root the engine runs only with its sandbox switched off. That is left to a user who asks
 // for it by setting QTWEBENGINE_DISABLE_SANDBOX to 1; otherwise no browser is made.

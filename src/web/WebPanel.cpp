@@ -296,7 +296,7 @@ void WebPanel::Text7_KeyPress(int keyAscii) {
         Command1_Click();
 }
 
-void WebPanel::Command1_Click() { Navigate(Text7->currentText(), true); }
+void WebPanel::Command1_Click() { Navigate(web::CompleteTypedAddress(Text7->currentText()), true); }
 
 void WebPanel::Command2_Click() {
     hide();

@@ -1,5 +1,8 @@
 #include "MainWindow.h"
 
+#include "NoticeBar.h"
+#include "PlayerNotices.h"
+
 #include "attributes/AttributePanel.h"
 #include "guides/GuidePanels.h"
 #include "items/ItemPanel.h"
@@ -7,6 +10,7 @@
 #include "ui/Pictures.h"
 #include "team/TeamPanel.h"
 #include "web/WebPanel.h"
+#include "link/GameLink.h"
 
 #include <QPushButton>
 #include <QEvent>
@@ -22,6 +26,7 @@ namespace {
 constexpr int ClientWidthTw = 5910;
 constexpr int ClientHeightTw = 3630;
 constexpr int ClientWebHeightTw = 5630;
+constexpr int PanelWidthTw = 4815;
 } // namespace
 
 MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent)
@@ -102,7 +107,24 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
         setAttribute(Qt::WA_Moved);
     });
 
+    notice = new NoticeBar(Tw(ClientHeightTw), Tw(PanelWidthTw), this);
+    link_.setRefusalWatcher([this](mdlvr::OpenRefusal cause) { refusalNoticed(cause); });
+
     setClientSizeTwips(ClientWidthTw, ClientHeightTw);
+}
+
+MainWindow::~MainWindow() {
+    link_.setRefusalWatcher({});
+}
+
+void MainWindow::ShowNotice(const QString& text) {
+    notice->showText(text);
+}
+
+void MainWindow::refusalNoticed(mdlvr::OpenRefusal cause) {
+    if (!refusalsTold_.insert(cause).second)
+        return;
+    ShowNotice(notices::Refusal(cause, notices::RefusalFactsHere()));
 }
 
 QPushButton* MainWindow::navButton(const char* name, const QString& caption, int top) {

@@ -1,9 +1,12 @@
 #pragma once
 // The window velmor: the navigation column on the right and one panel at a time beside it.
 
+#include "link/ProcessBackend.h"
+
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <set>
 
 class QPushButton;
 
@@ -21,11 +24,13 @@ class PickupGuidePanel;
 class AboutPanel;
 class DiagramPicture;
 class WebPanel;
+class NoticeBar;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Fixes the client area's size in twips; the outer size is whatever the window manager's
     // frame adds to it.
@@ -56,6 +61,11 @@ public:
     DiagramPicture* Image3 = nullptr;
     WebPanel* farwy = nullptr;
 
+    // What happened that a caption cannot say, over the bottom of the panel area.
+    NoticeBar* notice = nullptr;
+    // Shows a notice in the window (one shown before is replaced).
+    void ShowNotice(const QString& text);
+
 public slots:
     void cmdwp_Click();
     void cmdsx_Click();
@@ -80,9 +90,14 @@ private:
     // Enables or disables everything the web panel covers (the placeholder stays disabled).
     void setCoveredEnabled(bool enabled);
 
+    // Tells the player why an attach was refused although the game's window was found: once
+    // per cause and run, so a hold or a repeated click does not bring it back each time.
+    void refusalNoticed(mdlvr::OpenRefusal cause);
+
     mdlvr::GameLink& link_;
     QPoint placeBeforeEngine_;
     bool keepPlaceOnNewNativeWindow_ = false;
+    std::set<mdlvr::OpenRefusal> refusalsTold_;
 };
 
 } // namespace velmor

@@ -141,6 +141,31 @@ private slots:
                                              "No such file or directory\n"));
     }
 
+    // Without a display Qt could not show the window: --run says so before it starts the game,
+    // which would otherwise be left behind when Velmor fails. A display that does not run is
+    // refused the same way.
+    void runWithoutDisplayStartsNothing_data() {
+        QTest::addColumn<QString>("display"); // empty: DISPLAY unset
+        QTest::newRow("no DISPLAY") << QString();
+        QTest::newRow("a display that does not run") << QStringLiteral(":64999");
+    }
+    void runWithoutDisplayStartsNothing() {
+        QFETCH(QString, display);
+        const QString marker = QDir::temp().filePath(QStringLiteral("velmor-run-without-display"));
+        QFile::remove(marker);
+        QStringList command{QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("DISPLAY"),
+                            QStringLiteral("-u"), QStringLiteral("QT_QPA_PLATFORM")};
+        if (!display.isEmpty())
+            command << QStringLiteral("DISPLAY=") + display;
+        Spawned velmor(command + QStringList{Velmor, QStringLiteral("--run"), QStringLiteral("--"),
+                                             QStringLiteral("touch"), marker});
+        QCOMPARE(velmor.wait(), 1);
+        const QByteArray errors = velmor.errors();
+        QCOMPARE(errors.count('\n'), 1);
+        QVERIFY2(errors.contains("the game was not started"), errors.constData());
+        QVERIFY(!QFile::exists(marker));
+    }
+
     // Root through sudo: --run would start the game as root, so it is refused, and nothing starts.
     void runUnderSudoRefused() {
         if (::geteuid() != 0)
@@ -215,6 +240,29 @@ private slots:
         for (int attempt = 0; attempt < 4 && velmor.wait(2000) != 0; ++attempt)
             Click(velmor.pid(), 360, 228);
         QCOMPARE(velmor.wait(), 0);
+        // How it ended is said besides the notice in the window.
+        const QByteArray errors = velmor.errors();
+        QVERIFY2(errors.contains("velmor: the game (pid " + QByteArray::number(game) +
+                                 ") ended with status 0\n"),
+                 errors.constData());
+    }
+
+    // A command that starts but cannot run the game ends at once: Velmor stays open and says
+    // how it ended.
+    void gameEndingAtOnceLeavesVelmorOpen() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QFAIL("no X display: run under an X server with DISPLAY set");
+        Spawned velmor({Velmor, QStringLiteral("--run"), QStringLiteral("--"), QStringLiteral("sh"),
+                        QStringLiteral("-c"), QStringLiteral("exit 53")},
+                       onX);
+        QVERIFY(!VelmorWindow(velmor.pid()).isEmpty());
+        QThread::msleep(500);
+        QVERIFY(velmor.running());
+        for (int attempt = 0; attempt < 4 && velmor.wait(2000) != 0; ++attempt)
+            Click(velmor.pid(), 360, 228);
+        QCOMPARE(velmor.wait(), 0);
+        const QByteArray errors = velmor.errors();
+        QVERIFY2(errors.contains(") ended with status 53\n"), errors.constData());
     }
 
     // Root through sudo by "nobody": the window runs as nobody, and the root process that sudo

@@ -4,6 +4,8 @@
 
 #include "PanelFixture.h"
 
+#include "ui/Pictures.h"
+
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -24,7 +26,9 @@ struct BadgeFixture : PanelFixture {
     }
     static int shown(const QPushButton* b) { return b->property("holdSecondsLeft").toInt(); }
     static QImage look(QPushButton* b) { return b->grab().toImage(); }
-    static QImage leftHalf(const QImage& i) { return i.copy(0, 0, i.width() / 2, i.height()); }
+    static QImage picture(QPushButton* b) {
+        return b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
 };
 
 } // namespace
@@ -48,8 +52,9 @@ void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 50, 1000);
     const QImage badge50 = f.look(zj);
     QVERIFY(badge50 != plainZj);
-    // A badge in the corner: the rest of the picture, the word included, is as before.
-    QCOMPARE(f.leftHalf(badge50), f.leftHalf(plainZj));
+    // The picture with the badge beside the word (its look is the pictures' own test).
+    QCOMPARE(f.picture(zj),
+             pictures::PersonButton(0, 50).toImage().convertToFormat(QImage::Format_ARGB32));
     // Nobody else holds: their buttons are untouched.
     QCOMPARE(f.shown(dy2), 0);
     QCOMPARE(f.look(dy2), plainDy2);
@@ -67,7 +72,8 @@ void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     QVERIFY(badge5 != badge50);
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 4, 2000);
     QVERIFY(f.look(zj) != badge5);
-    QCOMPARE(f.leftHalf(f.look(zj)), f.leftHalf(plainZj));
+    QCOMPARE(f.picture(zj),
+             pictures::PersonButton(0, 4).toImage().convertToFormat(QImage::Format_ARGB32));
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 0, 6000);
     QVERIFY(!f.panel->tmrsxzj->isActive());
     QCOMPARE(f.look(zj), plainZj);

@@ -84,6 +84,14 @@ struct MemberFixture : PanelFixture {
         }
         return found < 0 ? -1 : found;
     }
+    // Which person button is drawn pressed; -1 none, -2 more than one.
+    int pressedPerson() const {
+        int found = -1;
+        for (int row = 0; row < 6; ++row)
+            if (memberButton(row)->isChecked())
+                found = found == -1 ? row : -2;
+        return found;
+    }
     void attach() { link.AttachGame(); }
 };
 
@@ -151,9 +159,12 @@ void MemberAttributesTest::memberButton() {
     f.setAllBoxes(QStringLiteral("typed"));
     f.attach();
 
+    QCOMPARE(f.pressedPerson(), 0);
     QTest::mouseClick(f.memberButton(slot), Qt::LeftButton);
     QCOMPARE(f.team.readBacks, 1);
     QCOMPARE(f.rowInPlace(), rowInPlace);
+    // The person a save would go to is the one drawn pressed, not the one last clicked.
+    QCOMPARE(f.pressedPerson(), rowInPlace);
     QCOMPARE(f.heldTexts(), recordShown ? MemberFixture::shownValues(recordShown)
                                         : QStringList(QVector<QString>(13, "typed")));
     // The direct boxes are never read for a member.
@@ -200,13 +211,21 @@ void MemberAttributesTest::protagonistButtonTakesThePlaceBack() {
     MemberFixture f;
     f.game.poke(layout::TeamSlot(4), 20, 2);
     f.attach();
-    f.panel->cmdsxdy4_Click();
+    f.panel->cmdsxdy4->click();
     QCOMPARE(f.rowInPlace(), 4);
-    // An empty slot afterwards moves nothing: the save still goes to slot 4's row.
-    f.panel->cmdsxdy5_Click();
+    QCOMPARE(f.pressedPerson(), 4);
+    // An empty slot afterwards moves nothing: the save still goes to slot 4's row, and slot
+    // 4's button stays the pressed one, twice over (a second click must not release it).
+    f.panel->cmdsxdy5->click();
+    f.panel->cmdsxdy4->click();
+    f.panel->cmdsxdy5->click();
     QCOMPARE(f.rowInPlace(), 4);
+    QCOMPARE(f.pressedPerson(), 4);
     f.panel->cmdsxzj->click();
     QCOMPARE(f.rowInPlace(), 0);
+    QCOMPARE(f.pressedPerson(), 0);
+    f.panel->cmdsxzj->click();
+    QCOMPARE(f.pressedPerson(), 0);
 }
 
 void MemberAttributesTest::memberSaveHoldsIntoTheSlotsRecord() {

@@ -448,10 +448,14 @@ void ItemPanelTest::addWrites_data() {
         << 4 << 333 << "2" << AddWrites(4, 333, 2) << captions::ItemAddOk << 333;
     QTest::newRow("-1 writes 255")
         << 1 << 122 << "-1" << AddWrites(1, 122, 255) << captions::ItemAddOk << 123;
-    QTest::newRow("text not a number writes 0")
-        << 1 << 122 << "x" << AddWrites(1, 122, 0) << captions::ItemAddOk << 123;
     QTest::newRow("empty quantity")
         << 1 << 122 << "" << QStringList{} << captions::ItemAddFailed << 122;
+    QTest::newRow("quantity without a number")
+        << 1 << 122 << "ab" << QStringList{} << captions::ItemAddFailed << 122;
+    QTest::newRow("a sign alone") << 1 << 122 << "-" << QStringList{} << captions::ItemAddFailed
+                                  << 122;
+    QTest::newRow("a number, then a letter")
+        << 1 << 122 << "7x" << AddWrites(1, 122, 7) << captions::ItemAddOk << 123;
     QTest::newRow("nothing chosen: first entry chosen")
         << 3 << -1 << "99" << QStringList{} << captions::ItemAddFailed << 0;
 }
@@ -571,6 +575,8 @@ void ItemPanelTest::change_data() {
         << -1 << "12" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
     QTest::newRow("empty text") << 3 << "" << 0 << QStringList{} << captions::ItemChangeFailed
                                 << "4";
+    QTest::newRow("text without a number")
+        << 3 << "ab" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
     QTest::newRow("write refused")
         << 3 << "12" << 1 << QStringList{W(L::InventorySlot(L::InvQty, 3), 1, 12) + " refused"}
         << captions::ItemChangeFailed << "4";
@@ -613,7 +619,7 @@ void ItemPanelTest::change() {
     QCOMPARE(game->peek(L::InvCount, 2), 5u);
     // A change that reached the game rebuilt the view, which clears the row choice.
     if (trouble != 2 && row >= 0)
-        QCOMPARE(panel->List2->ListIndex(), text.isEmpty() ? row : -1);
+        QCOMPARE(panel->List2->ListIndex(), writes.isEmpty() ? row : -1);
 }
 
 void ItemPanelTest::inventoryChoiceAlignsQuantities() {

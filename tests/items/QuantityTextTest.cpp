@@ -1,5 +1,5 @@
 // What a typed quantity writes: the number at the start of the text, rounded half to even,
-// its lowest byte.
+// its lowest byte; nothing for text that does not begin with a number.
 
 #include "items/QuantityText.h"
 
@@ -10,16 +10,17 @@ class QuantityTextTest : public QObject {
 private slots:
     void quantityByte_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("byte"); // -1: no number, nothing to write
         QTest::newRow("digits") << "5" << 5;
         QTest::newRow("two digits") << "99" << 99;
         QTest::newRow("minus one") << "-1" << 255;
         QTest::newRow("minus nine") << "-9" << 247;
         QTest::newRow("plus sign") << "+7" << 7;
         QTest::newRow("blanks ignored") << " 1 2" << 12;
-        QTest::newRow("not a number") << "x" << 0;
-        QTest::newRow("sign alone") << "-" << 0;
-        QTest::newRow("point alone") << "." << 0;
+        QTest::newRow("not a number") << "ab" << -1;
+        QTest::newRow("sign alone") << "-" << -1;
+        QTest::newRow("point alone") << "." << -1;
+        QTest::newRow("letter before digits") << "x9" << -1;
         QTest::newRow("stops at a letter") << "8a" << 8;
         QTest::newRow("trailing point") << "3." << 3;
         QTest::newRow("half to even, down") << "2.5" << 2;
@@ -37,7 +38,8 @@ private slots:
     void quantityByte() {
         QFETCH(QString, text);
         QFETCH(int, byte);
-        QCOMPARE(int(velmor::QuantityByte(text)), byte);
+        const auto q = velmor::QuantityByte(text);
+        QCOMPARE(q ? int(*q) : -1, byte);
     }
 };
 

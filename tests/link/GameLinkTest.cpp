@@ -54,13 +54,32 @@ private slots:
         QCOMPARE(game->openHandles(), 1);
     }
 
+    void refusedOpen_data() {
+        QTest::addColumn<OpenRefusal>("cause");
+        QTest::newRow("access denied") << OpenRefusal::AccessDenied;
+        QTest::newRow("another user's") << OpenRefusal::OtherUser;
+        QTest::newRow("not the game") << OpenRefusal::NotTheGame;
+    }
+    // A refusal keeps its cause and tells the watcher once per attach; an attach that finds
+    // no window, or one that succeeds, has no cause.
     void refusedOpen() {
+        QFETCH(OpenRefusal, cause);
+        std::vector<OpenRefusal> told;
+        link->setRefusalWatcher([&told](OpenRefusal r) { told.push_back(r); });
+        QVERIFY(!link->AttachGame());
+        QCOMPARE(link->lastRefusal(), OpenRefusal::None);
         game->start();
-        game->refuseOpen(true);
+        game->refuseOpen(true, cause);
         QVERIFY(!link->AttachGame());
         QCOMPARE(link->gameProcess(), ProcessHandle(0));
         QCOMPARE(game->openHandles(), 0);
         QCOMPARE(link->ReadGameMemory(L::Money, 2), 0u);
+        QCOMPARE(link->lastRefusal(), cause);
+        QCOMPARE(told, std::vector<OpenRefusal>{cause});
+        game->refuseOpen(false);
+        QVERIFY(link->AttachGame());
+        QCOMPARE(link->lastRefusal(), OpenRefusal::None);
+        QCOMPARE(told.size(), 1u);
     }
 
     // A failed attach releases the handle it had and keeps none.

@@ -28,8 +28,12 @@ public:
     void stop();
     bool running() const { return running_; }
     std::uint32_t pid() const { return pid_; }
-    // The window is there but opening the process is refused (another user's game).
-    void refuseOpen(bool refuse) { refuseOpen_ = refuse; }
+    // The window is there but opening the process is refused, for the cause the backend then
+    // gives (by default the system's refusal of access to its memory).
+    void refuseOpen(bool refuse, mdlvr::OpenRefusal cause = mdlvr::OpenRefusal::AccessDenied) {
+        refuseOpen_ = refuse;
+        refusalCause_ = cause;
+    }
 
     // Bytes of the game. Unset bytes read as 0.
     void poke(std::uint32_t address, std::uint32_t value, int width);
@@ -52,6 +56,7 @@ public:
     bool WriteMemory(mdlvr::ProcessHandle h, std::uint32_t address, const void* buffer,
                      std::size_t n) override;
     void CloseProcess(mdlvr::ProcessHandle h) override;
+    mdlvr::OpenRefusal LastOpenRefusal() const override { return lastRefusal_; }
 
 private:
     bool live(mdlvr::ProcessHandle h) const;
@@ -61,6 +66,8 @@ private:
     std::vector<Access> log_;
     bool running_ = false;
     bool refuseOpen_ = false;
+    mdlvr::OpenRefusal refusalCause_ = mdlvr::OpenRefusal::AccessDenied;
+    mdlvr::OpenRefusal lastRefusal_ = mdlvr::OpenRefusal::None;
     std::uint32_t pid_ = 0;
     std::uint32_t nextPid_ = 4000;
     mdlvr::ProcessHandle nextHandle_ = 0x100;

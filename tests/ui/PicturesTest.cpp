@@ -19,6 +19,9 @@ private slots:
     void sizes_data();
     void sizes();
     void appIconHasSmallSizes();
+    void holdBadgeBesideTheWord_data();
+    void holdBadgeBesideTheWord();
+    void pressedPersonStandsOut();
     void diagramTrigrams_data();
     void diagramTrigrams();
     void diagramPlateOnDarkGround();
@@ -53,6 +56,67 @@ void PicturesTest::sizes() {
         for (int x = 0; x < img.width() && !varied; ++x)
             varied = img.pixel(x, y) != first;
     QVERIFY(varied);
+}
+
+void PicturesTest::holdBadgeBesideTheWord_data() {
+    QTest::addColumn<int>("person");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("主角, 50") << 0 << 50;
+    QTest::newRow("队员一, 50") << 1 << 50;
+    QTest::newRow("队员五, 1") << 5 << 1;
+}
+
+// The badge is as high as a line of text and stands beside the word: red only at the right,
+// and the word, smaller, still whole to its left.
+void PicturesTest::holdBadgeBesideTheWord() {
+    QFETCH(int, person);
+    QFETCH(int, seconds);
+    const QImage plain = pictures::PersonButton(person).toImage();
+    const QImage held = pictures::PersonButton(person, seconds).toImage();
+    QCOMPARE(held.size(), plain.size());
+    const int badgeLeft = held.width() - 3 - pictures::BadgeWidth;
+    const auto white = [](QRgb c) { return qRed(c) > 220 && qGreen(c) > 220 && qBlue(c) > 220; };
+    const auto red = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80; };
+    int top = held.height(), bottom = -1, wordInk = 0, plainInk = 0;
+    for (int y = 0; y < held.height(); ++y) {
+        for (int x = 0; x < held.width(); ++x) {
+            if (red(held.pixel(x, y))) {
+                QVERIFY2(x >= badgeLeft, qPrintable(QStringLiteral("red at x %1").arg(x)));
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+            wordInk += x < badgeLeft && white(held.pixel(x, y));
+            plainInk += white(plain.pixel(x, y));
+        }
+    }
+    QVERIFY2(bottom - top + 1 >= pictures::BadgeHeight - 2,
+             qPrintable(QStringLiteral("badge %1 px high").arg(bottom - top + 1)));
+    // The smaller word keeps most of its strokes: it is drawn whole, not cut by the badge.
+    QVERIFY2(wordInk * 2 >= plainInk, qPrintable(QStringLiteral("%1 of %2").arg(wordInk).arg(plainInk)));
+}
+
+// The chosen person's picture differs from the others at a glance: a gold ring round it, in
+// both the plain and the held picture; the icon gives it to a checked button.
+void PicturesTest::pressedPersonStandsOut() {
+    const auto gold = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                n += qRed(c) > 220 && qGreen(c) > 160 && qBlue(c) < 60;
+            }
+        return n;
+    };
+    for (int seconds : {0, 50}) {
+        const QImage plain = pictures::PersonButton(2, seconds).toImage();
+        const QImage pressed = pictures::PersonButton(2, seconds, true).toImage();
+        QCOMPARE(pressed.size(), plain.size());
+        QCOMPARE(gold(plain), 0);
+        QVERIFY2(gold(pressed) > 2 * (plain.width() + plain.height()), qPrintable(QString::number(gold(pressed))));
+    }
+    const QIcon icon = pictures::PersonIcon(2);
+    QCOMPARE(icon.pixmap(QSize(60, 25), QIcon::Normal, QIcon::On).toImage().convertToFormat(QImage::Format_ARGB32),
+             pictures::PersonButton(2, 0, true).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 void PicturesTest::appIconHasSmallSizes() {

@@ -75,19 +75,23 @@ void WebPanelTest::controls() {
 
 void WebPanelTest::goAndEnterLoadTheTypedAddress_data() {
     QTest::addColumn<bool>("byEnter");
-    QTest::newRow("转到") << false;
-    QTest::newRow("Enter") << true;
+    QTest::addColumn<bool>("withoutScheme"); // typed as host:port/path, completed to http://
+    QTest::newRow("转到") << false << false;
+    QTest::newRow("Enter") << true << false;
+    QTest::newRow("转到, no scheme typed") << false << true;
 }
 
 void WebPanelTest::goAndEnterLoadTheTypedAddress() {
     QFETCH(bool, byEnter);
+    QFETCH(bool, withoutScheme);
     PageServer server;
     Fixture f(server.url(QStringLiteral("/a")));
     QVERIFY(f.homeLoaded());
 
     // Typing alone navigates nowhere; only go or Enter does.
     const QString address = server.url(QStringLiteral("/b?q=1"));
-    TypeAddress(f.panel, address);
+    const QString typed = withoutScheme ? address.mid(QStringLiteral("http://").size()) : address;
+    TypeAddress(f.panel, typed);
     if (byEnter)
         QTest::keyClick(f.panel.Text7, Qt::Key_Return);
     else
@@ -97,13 +101,13 @@ void WebPanelTest::goAndEnterLoadTheTypedAddress() {
     QCOMPARE(History(f.view()), QStringList({server.url(QStringLiteral("/a")), address}));
     QCOMPARE(server.pages(), QStringList({QStringLiteral("/a"), QStringLiteral("/b")}));
     // The box keeps the text as typed and collects no entries.
-    QCOMPARE(f.panel.Text7->currentText(), address);
+    QCOMPARE(f.panel.Text7->currentText(), typed);
     QCOMPARE(f.panel.Text7->count(), 0);
 }
 
 void WebPanelTest::unusableAddressKeepsThePage_data() {
     QTest::addColumn<QString>("address");
-    QTest::newRow("no scheme") << QStringLiteral("127.0.0.1:%1/b");
+    QTest::newRow("a path without a host") << QStringLiteral("/b");
     QTest::newRow("empty") << QString();
     QTest::newRow("space in the host") << QStringLiteral("http://127.0.0 .1:%1/b");
 }
@@ -120,8 +124,8 @@ void WebPanelTest::unusableAddressKeepsThePage() {
     QSignalSpy started(f.view(), &QWebEngineView::loadStarted);
     TypeAddress(f.panel, address);
     f.panel.Command1_Click();
-    // No scheme is guessed: the address is refused and the page stays (the engine alone would
-    // start loading a blank page at once).
+    // The address is refused and the page stays (the engine alone would start loading a blank
+    // page at once).
     QVERIFY(!started.wait(1000));
     QCOMPARE(f.view()->title(), QStringLiteral("A"));
     // The next real navigation works, and the history holds no trace of the refused one.

@@ -1,5 +1,6 @@
-// The window: its sizes, the navigation table, the placeholder, and where the editors' reads
-// run. Offscreen, on a fake game.
+// The window: its sizes, the navigation table, the placeholder, where the editors' reads run,
+// and the notice that tells why the game's window was found but not attached. Offscreen, on a
+// fake game.
 
 #include "window/MainWindow.h"
 
@@ -14,6 +15,11 @@
 #include "team/TeamPanel.h"
 #include "ui/TypedLengthEdit.h"
 #include "web/WebPanel.h"
+#include "window/NoticeBar.h"
+#include "window/PlayerNotices.h"
+
+#include <QGroupBox>
+#include <QLabel>
 
 #include <QPushButton>
 #include <QWindow>
@@ -36,6 +42,8 @@ private slots:
     void exitClosesTheWindow();
     void memberButtonsFollowTheTeamPanel();
     void emptyingATeamListStopsLaterHolds();
+    void refusalNoticeOncePerCause_data();
+    void refusalNoticeOncePerCause();
 };
 
 namespace {
@@ -269,6 +277,82 @@ void MainWindowTest::emptyingATeamListStopsLaterHolds() {
     QVERIFY(panel->tmrsxzj->isActive());
     // The stop timer runs on; only the tick is switched off.
     QVERIFY(panel->tmrsxdy20->isActive());
+}
+
+void MainWindowTest::refusalNoticeOncePerCause_data() {
+    QTest::addColumn<mdlvr::OpenRefusal>("cause");
+    QTest::addColumn<QString>("panel");   // the navigation button; opening the panel attaches
+    QTest::addColumn<QString>("save");    // the editor's button that writes
+    QTest::addColumn<QString>("caption"); // the editor's failure caption, as without a game
+    using mdlvr::OpenRefusal;
+    namespace c = velmor::captions;
+    QTest::newRow("memory refused, attribute save")
+        << OpenRefusal::AccessDenied << "cmdsx" << "cmdsxbc" << c::AttributeSaveFailed;
+    QTest::newRow("another user's game, item add")
+        << OpenRefusal::OtherUser << "cmdwp" << "cmdwpzj" << c::ItemAddFailed;
+    QTest::newRow("not the game, team save")
+        << OpenRefusal::NotTheGame << "cmddw" << "cmddwbc" << c::TeamSaveFailed;
+}
+
+// A refused attach keeps the editor's caption and shows the reason in the window, once per
+// cause and run: closed, it stays away however often the editor tries again; another cause
+// shows its own; no game window at all shows none.
+void MainWindowTest::refusalNoticeOncePerCause() {
+    QFETCH(mdlvr::OpenRefusal, cause);
+    QFETCH(QString, panel);
+    QFETCH(QString, save);
+    QFETCH(QString, caption);
+    namespace notices = velmor::notices;
+    Fixture f;
+    velmor::NoticeBar* notice = f.window.notice;
+    auto* frame = f.window.findChild<QGroupBox*>(panel == "cmdsx"   ? "faesx"
+                                                 : panel == "cmdwp" ? "faewp"
+                                                                    : "faedw");
+    auto* open = f.window.findChild<QPushButton*>(panel);
+    auto* write = f.window.findChild<QPushButton*>(save);
+    QVERIFY(frame && open && write);
+    // The panel reads the game again, then the editor writes: two attaches.
+    const auto again = [&] {
+        open->click();
+        write->click();
+    };
+    f.game.start();
+    f.game.refuseOpen(true, cause);
+    QVERIFY(!notice->isVisible());
+
+    open->click();
+    QVERIFY(notice->isVisible());
+    const QString text = notices::Refusal(cause, notices::RefusalFactsHere());
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(notice->text(), text);
+    // Over the bottom of the panel area, in front of the panel, the navigation column free.
+    QCOMPARE(notice->geometry().bottom(), NormalClient.height() - 1);
+    QCOMPARE(notice->geometry().right(), f.window.cmdwp->x() - 8);
+    // The frame's caption above it stays in sight.
+    QVERIFY(notice->y() >= 16);
+    QCOMPARE(f.window.childAt(notice->geometry().center()), notice->noticeText);
+    write->click();
+    QCOMPARE(frame->title(), caption);
+
+    notice->noticeClose->click();
+    QVERIFY(!notice->isVisible());
+    again();
+    again();
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(frame->title(), caption);
+
+    const auto other = cause == mdlvr::OpenRefusal::AccessDenied ? mdlvr::OpenRefusal::NotTheGame
+                                                                 : mdlvr::OpenRefusal::AccessDenied;
+    f.game.refuseOpen(true, other);
+    again();
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), notices::Refusal(other, notices::RefusalFactsHere()));
+    notice->noticeClose->click();
+
+    f.game.stop();
+    again();
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(frame->title(), caption);
 }
 
 QTEST_MAIN(MainWindowTest)
