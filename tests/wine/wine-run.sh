@@ -2,6 +2,7 @@
 # Runs one Windows program under Wine for ctest (the Windows build's CMAKE_CROSSCOMPILING_EMULATOR):
 #
 #   tests/wine/wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#   tests/wine/wine-run.sh --make-prefix     makes the prefix WINEPREFIX names unless it exists
 #
 # The caller sets WINEPREFIX (a prefix made once with `wineboot -i`, so that no test pays for
 # making one and tests running side by side share one wineserver) and DISPLAY (Wine shows every
@@ -12,11 +13,17 @@
 set -u
 
 if [ $# -lt 1 ]; then
-    echo "usage: $0 PROGRAM.exe [ARGUMENTS...]" >&2
+    echo "usage: $0 PROGRAM.exe [ARGUMENTS...] | --make-prefix" >&2
     exit 2
 fi
-if [ -z "${WINEPREFIX:-}" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "$0: WINEPREFIX must name a Wine prefix made beforehand (WINEPREFIX=DIR wine64 wineboot -i)" >&2
+make_prefix=0
+[ "$1" = --make-prefix ] && make_prefix=1
+if [ -z "${WINEPREFIX:-}" ]; then
+    echo "$0: WINEPREFIX is not set" >&2
+    exit 2
+fi
+if [ "$make_prefix" -eq 0 ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "$0: WINEPREFIX=$WINEPREFIX is no Wine prefix; make it first ($0 --make-prefix)" >&2
     exit 2
 fi
 if [ -z "${DISPLAY:-}" ]; then
@@ -36,4 +43,10 @@ if [ -z "$wine64" ]; then
 fi
 
 export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+if [ "$make_prefix" -eq 1 ]; then
+    [ -f "$WINEPREFIX/system.reg" ] && exit 0
+    timeout 180 "$wine64" wineboot -i >/dev/null 2>&1 && [ -f "$WINEPREFIX/system.reg" ] && exit 0
+    echo "$0: wineboot failed or took too long" >&2
+    exit 1
+fi
 exec "$wine64" "$@"
