@@ -45,7 +45,9 @@ fi
 export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 if [ "$make_prefix" -eq 1 ]; then
     [ -f "$WINEPREFIX/system.reg" ] && exit 0
-    timeout 180 "$wine64" wineboot -i >/dev/null 2>&1 && [ -f "$WINEPREFIX/system.reg" ] && exit 0
+    # The registry files appear when the prefix's wineserver ends, a few seconds after wineboot.
+    timeout 180 "$wine64" wineboot -i >/dev/null 2>&1 && timeout 60 wineserver -w &&
+        [ -f "$WINEPREFIX/system.reg" ] && exit 0
     echo "$0: wineboot failed or took too long" >&2
     exit 1
 fi
