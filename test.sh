@@ -6,8 +6,11 @@
 #   Release build (benchmarks built too, so they cannot rot) and its whole ctest suite;
 #   the same code with AddressSanitizer and UndefinedBehaviorSanitizer: unit, widget and
 #   end-to-end tests;
-#   the Windows game link cross-built with mingw-w64 and run under Wine, against the 64-bit and
-#   the 32-bit stand-in game (the game itself is a 32-bit program);
+#   the static Qt for Windows (built once into a cache, in the background meanwhile);
+#   the whole program for Windows (velmor.exe) cross-built with mingw-w64, its game link run under
+#   Wine against the 64-bit and the 32-bit stand-in game (the game itself is a 32-bit program),
+#   the real velmor.exe driven under Wine beside the stand-in, and the unit, widget and
+#   end-to-end tests of the Windows build run under Wine;
 #   the Debian package built from the Release build, its files checked and its program started;
 #   the real binary under a window manager (the tests start their own Xvfb and openbox).
 # The one stage that may not run is a 32-bit game on a kernel that cannot execute 32-bit
@@ -38,7 +41,7 @@ passed=0
 failed=0
 skipped=0
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+trap 'rm -f "$log"; [ -z "${qt_log:-}" ] || rm -f "$qt_log" "$qt_log.prefix"' EXIT
 
 # stage NAME COMMAND...: runs one stage and counts it as one test.
 stage() {
@@ -106,6 +109,16 @@ build_target() {
   cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j"$jobs" --target "$target"
 }
 
+# The static Qt for the Windows program: built once from Debian's source into a cache outside
+# the tree (about an hour on two cores), then reused. It builds in the background, at low
+# priority, while the Linux builds and tests run; the Windows build waits for it.
+qt_log=$(mktemp)
+qt_pid=
+if [ -x scripts/qt-windows.sh ]; then
+  nice -n 10 scripts/qt-windows.sh >"$qt_log.prefix" 2>"$qt_log" &
+  qt_pid=$!
+fi
+
 release_ok=0
 stage "Release build" build build/release -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCH=ON &&
   release_ok=1
@@ -116,13 +129,6 @@ stage "Sanitizer build (without the browser engine)" build build/sanitize -DCMAK
   -DVELMOR_SANITIZE=ON -DVELMOR_WEB_ENGINE=OFF &&
   sanitize_ok=1
 
-win_ok=0
-if [ -f cmake/mingw-w64-x86_64.cmake ]; then
-  stage "Windows build (x86-64)" build build/win -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMOR_GUI=OFF -DVELMOR_BENCH=ON && win_ok=1
-else
-  missing "Windows build (x86-64)" "cmake/mingw-w64-x86_64.cmake is missing"
-fi
 win32_ok=0
 if [ "$wine32_ok" -ne 1 ]; then
   missing "Windows build (i686, 32-bit stand-in)" "g++-mingw-w64-i686 or wine32:i386 could not be installed"
@@ -141,7 +147,7 @@ if ! velmor_start_xvfb; then
 fi
 # One Wine prefix for the Wine stages, made by the first of them.
 wine_prefix=$(mktemp -d)
-trap 'rm -f "$log"; rm -rf "$wine_prefix"; kill $VELMOR_XVFB_PID 2>/dev/null' EXIT
+trap 'rm -f "$log" "$qt_log" "$qt_log.prefix"; rm -rf "$wine_prefix"; kill $VELMOR_XVFB_PID 2>/dev/null' EXIT
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 if [ "$release_ok" -eq 1 ]; then
@@ -156,6 +162,34 @@ if [ "$sanitize_ok" -eq 1 ]; then
     -L 'unit|widget|e2e'
 else
   missing "Sanitizer build (without the browser engine): unit, widget and end-to-end tests" "the sanitizer build failed"
+fi
+
+# The whole program for 64-bit Windows (velmor.exe, built without the browser engine), its
+# tests, the Win32 game link and the stand-in game, against the static Qt.
+win_ok=0
+wingui_ok=0
+qt_windows=
+if [ -z "$qt_pid" ]; then
+  missing "Qt for Windows" "scripts/qt-windows.sh is missing or not executable"
+elif wait "$qt_pid" && qt_windows=$(tail -n 1 "$qt_log.prefix") && [ -d "$qt_windows" ]; then
+  echo "== Qt for Windows: passed ($(cat "$(dirname "$qt_windows")/complete" 2>/dev/null))"
+  passed=$((passed + 1))
+else
+  tail -n 20 "$qt_log"
+  missing "Qt for Windows" "scripts/qt-windows.sh failed (its output is above)"
+  qt_windows=
+fi
+if [ -z "$qt_windows" ]; then
+  missing "Windows build (whole program)" "there is no Qt for Windows"
+elif [ "$release_ok" -ne 1 ]; then
+  missing "Windows build (whole program)" "the Release build failed (its icon tool draws velmor.ico)"
+else
+  stage "Windows build (whole program)" build build/win -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DVELMOR_GUI=ON -DVELMOR_WEB_ENGINE=OFF -DVELMOR_BENCH=ON \
+    -DVELMOR_HOST_ICON_TOOL="$PWD/build/release/tools/velmor-icons/velmor-icons" &&
+    win_ok=1 && wingui_ok=1
 fi
 
 if [ ! -x tests/wine/run-wine-tests.sh ]; then
@@ -189,6 +223,32 @@ for side in win32 linux; do
       --only "$side" build/release build/win
   fi
 done
+
+if [ ! -x tests/wine/velmor-exe-check.sh ]; then
+  missing "Windows program under Wine: velmor.exe beside the stand-in" "tests/wine/velmor-exe-check.sh is missing or not executable"
+elif [ "$wingui_ok" -ne 1 ]; then
+  missing "Windows program under Wine: velmor.exe beside the stand-in" "the Windows build failed"
+else
+  stage "Windows program under Wine: velmor.exe beside the stand-in" \
+    tests/wine/velmor-exe-check.sh --prefix "$wine_prefix" --shot build/win/velmor-under-wine.png \
+    build/win
+fi
+
+# The unit, widget and end-to-end tests of the Windows build, each run under Wine by ctest
+# (tests/wine/wine-run.sh); the end-to-end ones against the Win32 stand-in game.
+name="Windows program under Wine: unit, widget and end-to-end tests"
+if [ ! -x tests/wine/wine-run.sh ]; then
+  missing "$name" "tests/wine/wine-run.sh is missing or not executable"
+elif [ "$wingui_ok" -ne 1 ]; then
+  missing "$name" "the Windows build failed"
+elif ! WINEPREFIX=$wine_prefix tests/wine/wine-run.sh --make-prefix; then
+  missing "$name" "the Wine prefix could not be made"
+else
+  WINEPREFIX=$wine_prefix ctest_stage "$name" build/win -L 'unit|widget|e2e'
+  # Nothing of the prefix outlives the stage (a test that hung leaves its wineserver otherwise).
+  WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1
+  WINEPREFIX=$wine_prefix wineserver -w >/dev/null 2>&1
+fi
 
 if [ ! -x packaging/check-package.sh ]; then
   missing "Debian package" "packaging/check-package.sh is missing or not executable"

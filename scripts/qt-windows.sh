@@ -110,7 +110,9 @@ rm -rf "$build" "$prefix"
 say "configuring (about 8 minutes on two cores)"
 # The bundled third-party code that Debian's source keeps is used: none of the host's libraries
 # are for Windows. Debian drops the Wintab header (tablet events). With OpenGL off, this Qt's
-# Windows plugin compiles only without dynamic GL too.
+# Windows plugin compiles only without dynamic GL too. Without Direct2D, QtGui leaves out the
+# DirectWrite 3 font database that the Windows plugin still refers to, so a program would not
+# link: DirectWrite 3 goes too (the plugin then uses its GDI font database, its default anyway).
 cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$cache/toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
@@ -124,7 +126,7 @@ cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
   -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF \
   -DFEATURE_tabletevent=OFF \
-  -DFEATURE_direct2d=OFF \
+  -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF \
   -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF \
   -DFEATURE_sql_sqlite=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF \

@@ -1,17 +1,49 @@
 #pragma once
 // Every program the desktop (or the browser engine) could hand an address to, as a stand-in on
 // PATH that logs its start, so a test sees whether anything left the program.
+// On Windows the desktop hands an address to whatever the registry names for its scheme (under
+// Wine: the Linux desktop's opener, through a Wine program); no stand-in can sit there without
+// changing the user's own choice of browser, so the stand-ins there are the desktop services'
+// handlers for every scheme the tests type: each address given to the desktop is logged and
+// goes no further.
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef Q_OS_WIN
+#include "DesktopOpenerLog.h"
+#endif
 
 namespace velmor::test {
 
 class OpenerStandIns {
 public:
+#ifdef Q_OS_WIN
+    static constexpr const char* Schemes[] = {"http", "https", "ftp", "mailto", "file",
+                                              "javascript", "chrome", "about", "data", "someapp"};
+    ~OpenerStandIns() {
+        for (const char* scheme : Schemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    // Makes the handlers the desktop's openers, then checks that the desktop, asked directly,
+    // reaches them; false otherwise.
+    bool install() {
+        if (!dir_.isValid())
+            return false;
+        log_ = dir_.filePath(QStringLiteral("opened.log"));
+        handler_.file = log_;
+        for (const char* scheme : Schemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &handler_, "open");
+        if (!QDesktopServices::openUrl(QUrl(QStringLiteral("someapp://control"))))
+            return false;
+        if (!opened().contains(QLatin1String("someapp://control")))
+            return false;
+        forget();
+        return true;
+    }
+#else
     // Puts the stand-ins first on PATH (and in BROWSER, DEFAULT_BROWSER), then checks that the
     // desktop's opener, asked directly, reaches them; false (with a test failure) otherwise.
     bool install() {
@@ -41,6 +73,7 @@ public:
         forget();
         return true;
     }
+#endif
     // Every start so far, one line each: "<program> <arguments>".
     QString opened() const {
         QFile log(log_);
@@ -52,6 +85,9 @@ public:
 private:
     QTemporaryDir dir_;
     QString log_;
+#ifdef Q_OS_WIN
+    DesktopOpenerLog handler_;
+#endif
 };
 
 } // namespace velmor::test
