@@ -160,11 +160,16 @@ start_and_find() {
     fail "$what: the window titled $window_title was made anew or went away"
   echo "$what: window titled $window_title shown by $want_win"
 }
-# close_velmor WHAT: asks velmor.exe to close, as the window's close button does, and waits.
+# close_velmor WHAT: asks velmor.exe to close, as the window's close button does, and waits for
+# it, then for the prefix to wind down: with its last program gone Wine shuts its desktop and
+# server down, and a program started meanwhile waits some ten seconds for that to end.
 close_velmor() {
   wine_out taskkill /im velmor.exe >/dev/null || fail "$1: taskkill found no velmor.exe"
   for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    if ! kill -0 "$pid" 2>/dev/null; then
+      timeout 60 wineserver -w || fail "$1: the Wine prefix did not wind down within 60 s"
+      return 0
+    fi
     sleep 0.2
   done
   fail "$1: velmor.exe still runs 10 s after it was asked to close"
