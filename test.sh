@@ -8,6 +8,8 @@
 #   end-to-end tests;
 #   the Windows game link cross-built with mingw-w64 and run under Wine, against the 64-bit and
 #   the 32-bit stand-in game (the game itself is a 32-bit program);
+#   the Windows zip and per-user installer built from the Windows build, installed, started and
+#   removed again in a fresh Wine prefix;
 #   the Debian package built from the Release build, its files checked and its program started;
 #   the real binary under a window manager (the tests start their own Xvfb and openbox).
 # The one stage that may not run is a 32-bit game on a kernel that cannot execute 32-bit
@@ -180,6 +182,15 @@ for side in win32 linux; do
       --only "$side" build/release build/win
   fi
 done
+
+# The zip and the per-user installer, tried in a fresh Wine prefix of their own.
+if [ ! -x packaging/check-windows-package.sh ]; then
+  missing "Windows package" "packaging/check-windows-package.sh is missing or not executable"
+elif [ "$win_ok" -ne 1 ]; then
+  missing "Windows package" "the Windows build failed"
+else
+  stage "Windows package" packaging/check-windows-package.sh build/win
+fi
 
 if [ ! -x packaging/check-package.sh ]; then
   missing "Debian package" "packaging/check-package.sh is missing or not executable"
