@@ -39,6 +39,8 @@ if [ -z "$wine64" ]; then
   fi
 fi
 
+# One locale whatever the caller's: Wine's prefix, and so the installer's language, follow it.
+export LC_ALL=C.UTF-8
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
@@ -208,10 +210,14 @@ bytes=$(find "$install_dir" -type f -printf '%s\n' | awk '{ s += $1 } END { prin
 awk -v r=$((size)) -v b="$bytes" 'BEGIN { exit !(r * 1024 >= b - 4 * 4096 && r * 1024 <= b + 4 * 4096) }' ||
   fail "EstimatedSize is $((size)) KiB, the folder holds $bytes bytes"
 if wine_out reg query "$machine_key" >/dev/null; then fail "the install wrote an entry for the whole machine"; fi
+echo "installed: $(velmor_files | tr '\n' ' ')- shortcut $title.lnk, entry $key ($((size)) KiB)"
+# Installing again over it, as an update does, leaves the same files.
+timeout 120 "$wine64" "$setup" /S >/dev/null 2>&1 || fail "installing again over the first install failed"
+velmor_files | diff -u "$scratch/expected" - || fail "installing again changed the folder's files"
 others=$(find "$WINEPREFIX/drive_c" -iname '*velmor*' ! -path "$install_dir" ! -path "$install_dir/*" \
   ! -path "$shortcut" | head -n 5)
 [ -z "$others" ] || fail "the install put files elsewhere: $others"
-echo "installed: $(velmor_files | tr '\n' ' ')- shortcut $title.lnk, entry $key ($((size)) KiB)"
+echo "installed again over it: the same files, nothing elsewhere"
 
 # --- The installed program, started through its shortcut ------------------------------------
 start_and_find "installed" "$install_dir/velmor.exe" "$wine64" start /unix "$shortcut"
