@@ -6,9 +6,11 @@
 #   Release build (benchmarks built too, so they cannot rot) and its whole ctest suite;
 #   the same code with AddressSanitizer and UndefinedBehaviorSanitizer: unit, widget and
 #   end-to-end tests;
-#   the Windows game link cross-built with mingw-w64 and run under Wine, against the 64-bit and
-#   the 32-bit stand-in game (the game itself is a 32-bit program);
-#   the Windows zip and per-user installer built from the Windows build, installed, started and
+#   the static Qt for Windows (built once into a cache, in the background meanwhile);
+#   the whole program for Windows (velmor.exe) cross-built with mingw-w64, its game link run under
+#   Wine against the 64-bit and the 32-bit stand-in game (the game itself is a 32-bit program),
+#   and the real velmor.exe driven under Wine beside the stand-in;
+#   the Windows zip and per-user installer built from that build, installed, started and
 #   removed again in a fresh Wine prefix;
 #   the Debian package built from the Release build, its files checked and its program started;
 #   the real binary under a window manager (the tests start their own Xvfb and openbox).
@@ -34,7 +36,7 @@ passed=0
 failed=0
 skipped=0
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+trap 'rm -f "$log"; [ -z "${qt_log:-}" ] || rm -f "$qt_log" "$qt_log.prefix"' EXIT
 
 # stage NAME COMMAND...: runs one stage and counts it as one test.
 stage() {
@@ -102,20 +104,26 @@ build_target() {
   cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j"$jobs" --target "$target"
 }
 
+# The static Qt for the Windows program: built once from Debian's source into a cache outside
+# the tree (about an hour on two cores), then reused. It builds in the background, at low
+# priority, while the Linux builds and tests run; the Windows build waits for it.
+qt_log=$(mktemp)
+qt_pid=
+if [ -x scripts/qt-windows.sh ]; then
+  nice -n 10 scripts/qt-windows.sh >"$qt_log.prefix" 2>"$qt_log" &
+  qt_pid=$!
+fi
+
 release_ok=0
 stage "Release build" build build/release -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCH=ON &&
   release_ok=1
 sanitize_ok=0
-stage "Sanitizer build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON &&
+# Built without the browser engine (whose own library trips AddressSanitizer): so the build a
+# Windows player gets, with the web panel's light view only, is tested too.
+stage "Sanitizer build (without the browser engine)" build build/sanitize -DCMAKE_BUILD_TYPE=Debug \
+  -DVELMOR_SANITIZE=ON -DVELMOR_WEB_ENGINE=OFF &&
   sanitize_ok=1
 
-win_ok=0
-if [ -f cmake/mingw-w64-x86_64.cmake ]; then
-  stage "Windows build (x86-64)" build build/win -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMOR_GUI=OFF -DVELMOR_BENCH=ON && win_ok=1
-else
-  missing "Windows build (x86-64)" "cmake/mingw-w64-x86_64.cmake is missing"
-fi
 win32_ok=0
 if [ "$wine32_ok" -ne 1 ]; then
   missing "Windows build (i686, 32-bit stand-in)" "g++-mingw-w64-i686 or wine32:i386 could not be installed"
@@ -134,7 +142,7 @@ if ! velmor_start_xvfb; then
 fi
 # One Wine prefix for the Wine stages, made by the first of them.
 wine_prefix=$(mktemp -d)
-trap 'rm -f "$log"; rm -rf "$wine_prefix"; kill $VELMOR_XVFB_PID 2>/dev/null' EXIT
+trap 'rm -f "$log" "$qt_log" "$qt_log.prefix"; rm -rf "$wine_prefix"; kill $VELMOR_XVFB_PID 2>/dev/null' EXIT
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 if [ "$release_ok" -eq 1 ]; then
@@ -145,10 +153,38 @@ fi
 
 if [ "$sanitize_ok" -eq 1 ]; then
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest_stage "Sanitizer build: unit, widget and end-to-end tests" build/sanitize \
+    ctest_stage "Sanitizer build (without the browser engine): unit, widget and end-to-end tests" build/sanitize \
     -L 'unit|widget|e2e'
 else
-  missing "Sanitizer build: unit, widget and end-to-end tests" "the sanitizer build failed"
+  missing "Sanitizer build (without the browser engine): unit, widget and end-to-end tests" "the sanitizer build failed"
+fi
+
+# The whole program for 64-bit Windows (velmor.exe, built without the browser engine), its
+# tests, the Win32 game link and the stand-in game, against the static Qt.
+win_ok=0
+wingui_ok=0
+qt_windows=
+if [ -z "$qt_pid" ]; then
+  missing "Qt for Windows" "scripts/qt-windows.sh is missing or not executable"
+elif wait "$qt_pid" && qt_windows=$(tail -n 1 "$qt_log.prefix") && [ -d "$qt_windows" ]; then
+  echo "== Qt for Windows: passed ($(cat "$(dirname "$qt_windows")/complete" 2>/dev/null))"
+  passed=$((passed + 1))
+else
+  tail -n 20 "$qt_log"
+  missing "Qt for Windows" "scripts/qt-windows.sh failed (its output is above)"
+  qt_windows=
+fi
+if [ -z "$qt_windows" ]; then
+  missing "Windows build (whole program)" "there is no Qt for Windows"
+elif [ "$release_ok" -ne 1 ]; then
+  missing "Windows build (whole program)" "the Release build failed (its icon tool draws velmor.ico)"
+else
+  stage "Windows build (whole program)" build build/win -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DVELMOR_GUI=ON -DVELMOR_WEB_ENGINE=OFF -DVELMOR_BENCH=ON \
+    -DVELMOR_HOST_ICON_TOOL="$PWD/build/release/tools/velmor-icons/velmor-icons" &&
+    win_ok=1 && wingui_ok=1
 fi
 
 if [ ! -x tests/wine/run-wine-tests.sh ]; then
@@ -183,10 +219,19 @@ for side in win32 linux; do
   fi
 done
 
+if [ ! -x tests/wine/velmor-exe-check.sh ]; then
+  missing "Windows program under Wine: velmor.exe beside the stand-in" "tests/wine/velmor-exe-check.sh is missing or not executable"
+elif [ "$wingui_ok" -ne 1 ]; then
+  missing "Windows program under Wine: velmor.exe beside the stand-in" "the Windows build failed"
+else
+  stage "Windows program under Wine: velmor.exe beside the stand-in" \
+    tests/wine/velmor-exe-check.sh --prefix "$wine_prefix" --shot build/win/velmor-under-wine.png \
+    build/win
+fi
 # The zip and the per-user installer, tried in a fresh Wine prefix of their own.
 if [ ! -x packaging/check-windows-package.sh ]; then
   missing "Windows package" "packaging/check-windows-package.sh is missing or not executable"
-elif [ "$win_ok" -ne 1 ]; then
+elif [ "$wingui_ok" -ne 1 ]; then
   missing "Windows package" "the Windows build failed"
 else
   stage "Windows package" packaging/check-windows-package.sh build/win

@@ -1,13 +1,16 @@
 // The game link's costs against a running stand-in game, each beside its floor: one raw
-// process_vm_readv / process_vm_writev moving the same bytes in a single call. The program
-// starts tks-sim itself (it needs an X display) and prints, after the usual table, each
-// measurement as a ratio to its floor.
+// process_vm_readv / process_vm_writev moving the same bytes in a single call; and the same link
+// operations through the link service (as under sudo: a process of its own answering over a
+// socket pair) beside the direct link. The program starts tks-sim itself (it needs an X display)
+// and prints, after the usual table, each measurement as a ratio to its floor.
 //
 //   velmor_bench [--benchmark_repetitions=5 ...] [--sim PATH]
 
 #include "support/BenchSupport.h"
 #include "link/GameLink.h"
+#include "link/LinkService.h"
 #include "link/LinuxProcessBackend.h"
+#include "link/ServiceBackend.h"
 #include "link/MemoryLayout.h"
 
 #include <array>
@@ -21,6 +24,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -39,6 +43,15 @@ pid_t g_simPid = 0;
 // ---- the link under measurement ----
 
 mdlvr::GameLink* g_link = nullptr;
+mdlvr::GameLink* g_serviceLink = nullptr;
+
+// Runs a benchmark of the link with the link through the service in its place.
+template <void (*Benchmark)(benchmark::State&)> void ThroughService(benchmark::State& state) {
+    mdlvr::GameLink* const direct = g_link;
+    g_link = g_serviceLink;
+    Benchmark(state);
+    g_link = direct;
+}
 
 // The protagonist's hold tick: 23 two-byte writes, in the order the hold writes them.
 constexpr Field HoldOrder[] = {Field::Skills,   Field::LifeCur,   Field::LifeCur2, Field::LifeMax,
@@ -136,6 +149,10 @@ BENCHMARK(BM_XRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_HoldWrite)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoldTick23)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoldTickWithAttach)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_ReadGameMemory1>)->Name("BM_Service_ReadGameMemory1")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_AttachGame>)->Name("BM_Service_AttachGame")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_HoldTick23>)->Name("BM_Service_HoldTick23")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_HoldTickWithAttach>)->Name("BM_Service_HoldTickWithAttach")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // ---- ratios ----
 
@@ -147,16 +164,20 @@ void PrintRatios(const RatioReporter& r) {
                  {"BM_AttachGame", "BM_Floor_Read1"},
                  {"BM_AttachGame", "BM_XRoundTrip"},
                  {"BM_HoldTick23", "BM_Floor_HoldWrite"},
-                 {"BM_HoldTickWithAttach", "BM_Floor_HoldWrite"}};
+                 {"BM_HoldTickWithAttach", "BM_Floor_HoldWrite"},
+                 {"BM_Service_ReadGameMemory1", "BM_ReadGameMemory1"},
+                 {"BM_Service_AttachGame", "BM_AttachGame"},
+                 {"BM_Service_HoldTick23", "BM_HoldTick23"},
+                 {"BM_Service_HoldTickWithAttach", "BM_HoldTickWithAttach"}};
     // Real time is what a hold tick costs; the CPU time of this process alone is steadier on
     // a busy machine but leaves out the X server's share of an attach.
-    std::printf("\n%-22s %-19s %9s %9s %7s %9s\n", "measured", "against", "us", "floor us", "ratio",
+    std::printf("\n%-29s %-22s %9s %9s %7s %9s\n", "measured", "against", "us", "floor us", "ratio",
                 "cpu ratio");
     for (const Pair& p : pairs) {
         const RatioReporter::Times t = r.time(p.what), f = r.time(p.floor);
         if (t.real <= 0 || f.real <= 0 || f.cpu <= 0)
             continue; // filtered out or failed
-        std::printf("%-22s %-19s %9.2f %9.2f %7.1f %9.1f\n", p.what, p.floor, t.real, f.real,
+        std::printf("%-29s %-22s %9.2f %9.2f %7.1f %9.1f\n", p.what, p.floor, t.real, f.real,
                     t.real / f.real, t.cpu / f.cpu);
     }
 }
@@ -179,12 +200,30 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::size(HoldOrder); ++i)
         g_held[i] = link.ReadGameMemory(L::RecordField(0, HoldOrder[i]), 2);
 
+    // The link service in a process of its own, as velmor-link-service runs it.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        Die("no socket pair for the link service");
+    const pid_t service = ::fork();
+    if (service == 0) {
+        ::close(ends[1]);
+        mdlvr::LinuxProcessBackend served([](const std::string&) {});
+        mdlvr::ServeLink(ends[0], served);
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    mdlvr::ServiceBackend window(ends[1]);
+    mdlvr::GameLink serviceLink(window);
+    g_serviceLink = &serviceLink;
+    if (!serviceLink.AttachGame())
+        Die("the link service did not attach the game");
+
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
     benchmark::Shutdown();
 
-    g_link = nullptr;
+    g_link = g_serviceLink = nullptr;
     StopSim();
     return 0;
 }

@@ -65,8 +65,8 @@ scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vxE '\./|\./control|\.
 
 # The files: exactly these.
 sizes=(16 32 48 64 128 256)
-expected=(./usr/bin/velmor ./usr/share/applications/velmor.desktop
-  ./usr/share/doc/velmor/copyright)
+expected=(./usr/bin/velmor ./usr/lib/velmor/velmor-link-service
+  ./usr/share/applications/velmor.desktop ./usr/share/doc/velmor/copyright)
 for s in "${sizes[@]}"; do expected+=("./usr/share/icons/hicolor/${s}x${s}/apps/velmor.png"); done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort >"$scratch/files"
 metainfo=$(grep -E '^\./usr/share/metainfo/[^/]+\.metainfo\.xml$' "$scratch/files" || true)
@@ -82,6 +82,16 @@ dpkg-deb -x "$deb" "$root"
 [ "$(stat -c %a "$root/usr/bin/velmor")" = 755 ] || fail "usr/bin/velmor is not mode 755"
 if readelf -d "$root/usr/bin/velmor" | grep -qE 'RPATH|RUNPATH'; then
   fail "the installed program still has a library search path: $(readelf -d "$root/usr/bin/velmor" | grep -E 'RPATH|RUNPATH')"
+fi
+
+# The link service, the only part that runs as root under sudo: beside the program where it
+# looks for it, nobody's to change but root's, and with no Qt library in it.
+service=$root/usr/lib/velmor/velmor-link-service
+[ "$(stat -c %a "$service")" = 755 ] || fail "usr/lib/velmor/velmor-link-service is not mode 755"
+[ "$(dpkg-deb --fsys-tarfile "$deb" | tar -tv ./usr/lib/velmor/velmor-link-service | awk '{print $2}')" = root/root ] ||
+  fail "usr/lib/velmor/velmor-link-service is not root's"
+if readelf -d "$service" | grep -E 'NEEDED' | grep -q 'libQt'; then
+  fail "the link service links Qt: $(readelf -d "$service" | grep NEEDED | grep libQt)"
 fi
 
 # The desktop files as they are inside the package.

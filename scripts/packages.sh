@@ -9,8 +9,11 @@ VELMOR_RUN_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 # desktop tests run velmor under, and setcap for the test that a velmor given a capability refuses
 # to start.
 VELMOR_TEST_PACKAGES=(libbenchmark-dev dpkg-dev file desktop-file-utils appstream openbox libcap2-bin)
-# The Windows pieces; nsis makes the Windows installer, unzip opens the zip in its check.
-VELMOR_WINE_PACKAGES=(g++-mingw-w64-x86-64 wine64 wine nsis unzip)
+# The Windows program: mingw-w64 (its POSIX thread variant, which the static Qt for Windows is
+# built with), Wine to run it, Debian's qt6-base source (fetched through dpkg-dev's tools) and
+# the host's Qt tools for the cross build of that Qt, nsis and zip for its download files.
+VELMOR_WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev
+  qt6-base-dev-tools nsis zip unzip)
 # The 32-bit stand-in game and Wine's 32-bit part, from the i386 architecture (it brings many i386
 # libraries and may move amd64 ones to matching versions).
 VELMOR_WINE32_PACKAGES=(g++-mingw-w64-i686 wine32:i386)

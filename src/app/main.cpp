@@ -3,6 +3,7 @@
 #include "link/GameLink.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/HotkeyHelp.h"
+#include "web/WebPanel.h"
 #include "window/MainWindow.h"
 #include "link/PlatformBackend.h"
 
@@ -12,6 +13,7 @@
 
 #ifndef _WIN32
 #include "GameStarter.h"
+#include "PrivilegeSplit.h"
 #endif
 
 namespace {
@@ -52,6 +54,10 @@ int main(int argc, char* argv[]) {
         if (!game.started())
             return Fail(game.error, game.exitCode);
     }
+    // Under sudo or pkexec the window goes on as the user and only the link service stays root.
+    const mdlvr::LinkSplit split = mdlvr::SplitPrivileges(line.display);
+    if (!split.error.empty())
+        return Fail(split.error, 1);
     // The browser's sandbox is never switched off here: as root the web panel shows a notice
     // instead of pages, unless the user set QTWEBENGINE_DISABLE_SANDBOX=1 deliberately.
 #else
@@ -59,6 +65,7 @@ int main(int argc, char* argv[]) {
         return Fail("velmor: --run is for Linux; on Windows Velmor reaches the game as it is", 2);
 #endif
     int qtArgc = line.qtArgc;
+    velmor::WebPanel::BeforeApplication();
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmor"));
     for (const QString& unknown : QApplication::arguments().mid(1))
@@ -76,7 +83,11 @@ int main(int argc, char* argv[]) {
     }
 #endif
 
+#ifndef _WIN32
+    auto backend = split.backend(line.display);
+#else
     auto backend = mdlvr::CreatePlatformBackend(line.display);
+#endif
     mdlvr::GameLink link(*backend);
     velmor::MainWindow window(link, QStringLiteral(VELMOR_HOME_PAGE_URL));
     window.Form_Load();

@@ -30,9 +30,28 @@ ProcessHandle Win32ProcessBackend::OpenProcess(std::uint32_t pid) {
     // pages' protection needs PROCESS_QUERY_INFORMATION.
     constexpr DWORD access = PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION |
                              PROCESS_QUERY_INFORMATION;
+    refusal_ = OpenRefusal::None;
     HANDLE h = ::OpenProcess(access, FALSE, pid);
-    if (!h)
+    if (!h) {
+        // Access denied: a game running with more rights (started as administrator, say); a
+        // process that ended meanwhile is no refusal.
+        if (::GetLastError() == ERROR_ACCESS_DENIED)
+            refusal_ = OpenRefusal::AccessDenied;
         return 0;
+    }
+    // The game's party block must be readable: a process without memory where the game keeps
+    // it is not the game and is not kept.
+    std::uint8_t probe[layout::PartyRegion.last - layout::PartyRegion.first + 1];
+    SIZE_T done = 0;
+    if (!::ReadProcessMemory(h, AsAddress(layout::PartyBlock), probe, sizeof probe, &done) ||
+        done != sizeof probe) {
+        DWORD code = STILL_ACTIVE;
+        const bool running = ::GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+        ::CloseHandle(h);
+        if (running)
+            refusal_ = OpenRefusal::NotTheGame;
+        return 0;
+    }
     ++openHandles_;
     return reinterpret_cast<ProcessHandle>(h);
 }

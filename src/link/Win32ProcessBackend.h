@@ -1,6 +1,6 @@
 #pragma once
 // Windows (and Win32 programs under Wine): the game's window by FindWindowA, its process opened
-// with only the rights the link needs. A write goes only to pages the game keeps writable; the
+// with only the rights the link needs, and kept only when the game's party block reads. A write goes only to pages the game keeps writable; the
 // pages' protection is asked once per region and handle, and asked again after the next attach.
 
 #include "ProcessBackend.h"
@@ -18,6 +18,7 @@ public:
     bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                      std::size_t n) override;
     void CloseProcess(ProcessHandle h) override;
+    OpenRefusal LastOpenRefusal() const override { return refusal_; }
 
     int openHandles() const { return openHandles_; }
     // How many times a page protection was asked of the system (VirtualQueryEx), all handles.
@@ -28,6 +29,7 @@ private:
     bool pagesWritable(ProcessHandle h, std::uint32_t address, std::size_t n);
 
     int openHandles_ = 0;
+    OpenRefusal refusal_ = OpenRefusal::None;
     int protectionQueries_ = 0;
     // Per open handle: which of the three regions were found writable through it.
     std::map<ProcessHandle, std::array<bool, 3>> writableRegions_;

@@ -6,19 +6,30 @@
 
 namespace velmor::web {
 
-bool IsAllowedAddress(const QUrl& url, bool mainFrame) {
+bool IsWebAddress(const QUrl& url) {
     if (!url.isValid() || url.isRelative())
         return false;
     // QUrl gives the scheme in lower case whatever was typed.
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    if (scheme == QLatin1String("qrc")) {
-        // The home page itself, anchors within it included; no other resource.
-        const QUrl home(HomePageResource);
-        return url.host().isEmpty() && url.userInfo().isEmpty() && url.port() == -1 &&
-               url.path() == home.path() && !url.hasQuery();
-    }
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool IsHomePageAddress(const QUrl& url) {
+    if (!url.isValid() || url.scheme() != QLatin1String("qrc"))
+        return false;
+    // The home page itself, anchors within it included; no other resource.
+    const QUrl home(HomePageResource);
+    return url.host().isEmpty() && url.userInfo().isEmpty() && url.port() == -1 &&
+           url.path() == home.path() && !url.hasQuery();
+}
+
+bool IsAllowedAddress(const QUrl& url, bool mainFrame) {
+    if (!url.isValid() || url.isRelative())
+        return false;
+    if (IsWebAddress(url) || IsHomePageAddress(url))
+        return true;
+    const QString scheme = url.scheme();
     if (!mainFrame && scheme == QLatin1String("about"))
         return url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc");
     return false;

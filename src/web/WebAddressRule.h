@@ -20,6 +20,12 @@ bool IsAllowedAddress(const QUrl& url, bool mainFrame = true);
 // The text typed into the address box, taken exactly as it stands.
 bool IsAllowedTypedAddress(const QString& text);
 
+// A web page (http or https with a host): what needs the browser engine (or, in a build without
+// it, the desktop's browser).
+bool IsWebAddress(const QUrl& url);
+// The built-in home page or an anchor within it.
+bool IsHomePageAddress(const QUrl& url);
+
 // As root the engine runs only with its sandbox switched off. That is left to a user who asks
 // for it by setting QTWEBENGINE_DISABLE_SANDBOX to 1; otherwise no browser is made.
 bool BrowserMayStart(bool runningAsRoot, const QByteArray& disableSandboxVariable);

@@ -1,23 +1,27 @@
 #include "WebPanel.h"
 
-#include "ui/Look.h"
 #include "WebAddressRule.h"
+#include "ui/Look.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEnginePage>
-#include <QWebEngineQuotaRequest>
-#include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineSettings>
+#include <QUrl>
+#include <cstdio>
+
+#ifdef VELMOR_WEB_ENGINE
+#include "EnginePage.h"
+
+#include <QWebEngineHistory>
 #include <QWebEngineView>
+#endif
 
 // The built-in home page lives in this library's resources; a static library's resources
 // have to be pulled in by name.
@@ -29,65 +33,19 @@ using look::Place;
 
 namespace {
 
-// The panel's page: pages stay pages. Every navigation, typed or started by the page (links,
-// redirects, scripts, forms, frames), passes the address rule; nothing is handed to an outside
-// program, no local file is offered or read, every permission is refused at once, no window is
-// opened, and what a page writes to its console stays out of the program's standard error
-// (a page could otherwise drive the user's terminal with escape sequences).
-class PanelPage : public QWebEnginePage {
-public:
-    explicit PanelPage(QObject* parent) : QWebEnginePage(parent) {
-        QWebEngineSettings* s = settings();
-        // Refused in the engine as well, so an unknown scheme never reaches the desktop's opener.
-        s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
-        s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl& origin, Feature feature) {
-                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
-                });
-        connect(this, &QWebEnginePage::fullScreenRequested, this,
-                [](QWebEngineFullScreenRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::quotaRequested, this,
-                [](QWebEngineQuotaRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
-                [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        return web::IsAllowedAddress(url, isMainFrame);
-    }
-    // No file chooser: the page gets no file.
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
-        return {};
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}
-    // Pop-ups and new windows are dropped.
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-};
-
-// The engine reports its start-up parameters, some twenty lines, on every start. Off unless the
-// user asks for them: QT_LOGGING_RULES is applied after these rules and overrides them.
-void QuietEngineStartUpReport() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+// The page area below the address row; the row overlaps its top pixel and stays in front.
+void PlacePageArea(QWidget* w) {
+    Place(w, 0, 240, 5895, 5415);
+    w->lower();
 }
 
 } // namespace
+
+void WebPanel::BeforeApplication() {
+#ifdef VELMOR_WEB_ENGINE
+    web::QuietMissingOpenGLAtStart();
+#endif
+}
 
 WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     : QFrame(parent), homePageUrl_(homePageUrl) {
@@ -142,36 +100,59 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, &WebPanel::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &WebPanel::Command4_Click);
 
+    // The home page's view: rich text from the program's resources, links handled here.
+    home_ = new QTextBrowser(this);
+    home_->setObjectName(QStringLiteral("HomeView"));
+    home_->setOpenLinks(false);
+    home_->setOpenExternalLinks(false);
+    home_->setFrameShape(QFrame::NoFrame);
+    home_->document()->setDocumentMargin(look::Tw(120));
+    home_->setFont(look::SongFont(10, false));
+    QPalette hp = home_->palette();
+    hp.setColor(QPalette::Base, QColor(0xfb, 0xfa, 0xf6));
+    hp.setColor(QPalette::Text, QColor(0x1a, 0x1a, 0x1a));
+    home_->setPalette(hp);
+    PlacePageArea(home_);
+    connect(home_, &QTextBrowser::anchorClicked, this, &WebPanel::HomeLinkClicked);
+
+#ifdef VELMOR_WEB_ENGINE
     browserAllowed_ = web::BrowserMayStartHere();
-    if (!browserAllowed_) {
-        notice_ = new QLabel(RootNoticeText, this);
-        notice_->setObjectName(QStringLiteral("RootNotice"));
-        notice_->setFont(look::SongFont(10.5, false));
-        notice_->setWordWrap(true);
-        notice_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        notice_->setContentsMargins(look::Tw(240), look::Tw(240), look::Tw(240), 0);
-        QPalette np = notice_->palette();
-        np.setColor(QPalette::WindowText, Qt::black);
-        notice_->setPalette(np);
-        Place(notice_, 0, 240, 5895, 5415);
-        notice_->lower();
-    }
+#else
+    browserAllowed_ = false;
+#endif
+    homeIsWebPage_ = web::IsWebAddress(QUrl(homePageUrl_));
 }
 
+#ifdef VELMOR_WEB_ENGINE
 QWebEngineView* WebPanel::WebBrowser1() {
+    static bool noOpenGLSaid = false;
     if (!browser_ && browserAllowed_) {
-        QuietEngineStartUpReport();
-        browser_ = new QWebEngineView(this);
-        browser_->setObjectName(QStringLiteral("WebBrowser1"));
-        browser_->setPage(new PanelPage(browser_));
-        Place(browser_, 0, 240, 5895, 5415);
-        // The address row overlaps the browser's top pixel and stays in front of it.
-        browser_->lower();
-        browser_->show();
+        if (!web::OpenGLUsable()) {
+            if (!noOpenGLSaid) {
+                noOpenGLSaid = true;
+                std::fprintf(stderr, "velmor: no OpenGL context can be made on this display, so "
+                                     "the web panel shows no web pages\n");
+            }
+            return nullptr;
+        }
+        emit browserEngineJoining();
+        auto* view = web::MakeEngineView(this);
+        view->setObjectName(QStringLiteral("WebBrowser1"));
+        PlacePageArea(view);
+        view->hide();
+        // The first page loaded after the home page: going back from it returns to the home
+        // page, whatever the engine's history holds before it.
+        connect(view, &QWebEngineView::urlChanged, this, [this, view] {
+            if (firstPagePending_) {
+                firstPagePending_ = false;
+                firstPageIndex_ = view->history()->currentItemIndex();
+            }
+        });
+        browser_ = view;
     }
-    return browser_;
+    return static_cast<QWebEngineView*>(browser_);
 }
+#endif
 
 void WebPanel::LoadHomePageAfterFirstPaint(QWidget* window) {
     if (window->isVisible()) {
@@ -191,18 +172,123 @@ void WebPanel::LoadHomePage() {
         firstPaintOf_->removeEventFilter(this);
         firstPaintOf_ = nullptr;
     }
-    Navigate(homePageUrl_);
+    const QUrl home(homePageUrl_);
+    if (web::IsHomePageAddress(home)) {
+        home_->setSource(home);
+        ShowHome();
+    } else if (homeIsWebPage_) {
+        // A web page set as the home page (a build setting) is a web page like any other.
+#ifdef VELMOR_WEB_ENGINE
+        OpenWebPage(home);
+#endif
+    }
 }
 
-void WebPanel::Navigate(const QString& address) {
-    // Exactly the text given: no trimming, no scheme guessed. An address the panel does not
-    // show (no scheme, a malformed host, anything but a web page or the home page) is refused
-    // here, before the engine sees it: the current page stays. An address that is allowed but
-    // cannot be reached shows the engine's own error page.
+void WebPanel::Navigate(const QString& address, bool typed) {
+    // Exactly the text given: no trimming. An address the panel does not show (no scheme, a
+    // malformed host, anything but a web page or the home page) is refused here: the current
+    // page stays. An address that is allowed but cannot be reached shows the engine's own
+    // error page.
     if (!web::IsAllowedTypedAddress(address))
         return;
-    if (QWebEngineView* view = WebBrowser1())
-        view->load(QUrl(address));
+    const QUrl url(address);
+    if (web::IsHomePageAddress(url)) {
+        if (home_->source().isEmpty() || home_->source().adjusted(QUrl::RemoveFragment) !=
+                                             url.adjusted(QUrl::RemoveFragment))
+            home_->setSource(url);
+        else if (url.hasFragment())
+            home_->scrollToAnchor(url.fragment());
+        ShowHome();
+        return;
+    }
+#ifdef VELMOR_WEB_ENGINE
+    Q_UNUSED(typed);
+    OpenWebPage(url);
+#else
+    // Without the engine, only what the user typed and confirmed leaves the program, and only
+    // to the desktop's own browser.
+    if (typed)
+        QDesktopServices::openUrl(url);
+#endif
+}
+
+void WebPanel::OpenWebPage(const QUrl& url) {
+#ifdef VELMOR_WEB_ENGINE
+    if (!browserAllowed_) {
+        ShowNotice(RootNoticeText);
+        return;
+    }
+    QWebEngineView* view = WebBrowser1();
+    if (!view) {
+        ShowNotice(NoOpenGLNoticeText);
+        return;
+    }
+    // Leaving the home page (or a notice) for a page starts the pages' part of the history anew
+    // from there.
+    if (showing_ != Showing::Page && !homeIsWebPage_)
+        firstPagePending_ = true;
+    ShowPage();
+    view->load(url);
+#else
+    Q_UNUSED(url);
+#endif
+}
+
+void WebPanel::HomeLinkClicked(const QUrl& link) {
+    const QUrl url = home_->source().resolved(link);
+    if (web::IsHomePageAddress(url)) {
+        home_->scrollToAnchor(url.fragment());
+        return;
+    }
+    // A link to a web page: in the engine, like a page's own link. Nothing else is followed, and
+    // without the engine nothing leaves the program on a page's say-so.
+    if (web::IsWebAddress(url))
+        OpenWebPage(url);
+}
+
+void WebPanel::ShowHome() {
+    home_->show();
+    if (browser_)
+        browser_->hide();
+    if (notice_)
+        notice_->hide();
+    showing_ = Showing::Home;
+}
+
+void WebPanel::ShowPage() {
+    if (!browser_)
+        return;
+    browser_->show();
+    home_->hide();
+    if (notice_)
+        notice_->hide();
+    showing_ = Showing::Page;
+    forwardOfHome_ = Showing::Page;
+}
+
+void WebPanel::ShowNotice(const QString& text) {
+    if (!notice_) {
+        notice_ = new QLabel(this);
+        notice_->setObjectName(QStringLiteral("Notice"));
+        notice_->setFont(look::SongFont(10.5, false));
+        notice_->setWordWrap(true);
+        notice_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        notice_->setContentsMargins(look::Tw(240), look::Tw(240), look::Tw(240), 0);
+        notice_->setAutoFillBackground(true);
+        QPalette np = notice_->palette();
+        np.setColor(QPalette::WindowText, Qt::black);
+        np.setColor(QPalette::Window, Qt::white);
+        notice_->setPalette(np);
+        PlacePageArea(notice_);
+    }
+    notice_->setText(text);
+    notice_->show();
+    home_->hide();
+    if (browser_)
+        browser_->hide();
+    showing_ = Showing::Notice;
+    forwardOfHome_ = Showing::Notice;
 }
 
 void WebPanel::Text7_KeyPress(int keyAscii) {
@@ -210,7 +296,7 @@ void WebPanel::Text7_KeyPress(int keyAscii) {
         Command1_Click();
 }
 
-void WebPanel::Command1_Click() { Navigate(Text7->currentText()); }
+void WebPanel::Command1_Click() { Navigate(Text7->currentText(), true); }
 
 void WebPanel::Command2_Click() {
     hide();
@@ -219,12 +305,42 @@ void WebPanel::Command2_Click() {
 
 // Going back or forward past the ends of the history does nothing.
 void WebPanel::Command3_Click() {
-    if (QWebEngineView* view = WebBrowser1())
-        view->back();
+    switch (showing_) {
+    case Showing::Home:
+        return;
+    case Showing::Notice:
+        ShowHome();
+        return;
+    case Showing::Page:
+#ifdef VELMOR_WEB_ENGINE
+        if (QWebEngineView* view = WebBrowser1()) {
+            if (!homeIsWebPage_ && view->history()->currentItemIndex() <= firstPageIndex_)
+                ShowHome();
+            else
+                view->back();
+        }
+#endif
+        return;
+    }
 }
+
 void WebPanel::Command4_Click() {
-    if (QWebEngineView* view = WebBrowser1())
-        view->forward();
+    switch (showing_) {
+    case Showing::Home:
+        if (forwardOfHome_ == Showing::Page && browser_)
+            ShowPage();
+        else if (forwardOfHome_ == Showing::Notice && notice_)
+            ShowNotice(notice_->text());
+        return;
+    case Showing::Notice:
+        return;
+    case Showing::Page:
+#ifdef VELMOR_WEB_ENGINE
+        if (QWebEngineView* view = WebBrowser1())
+            view->forward();
+#endif
+        return;
+    }
 }
 
 bool WebPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -248,7 +364,7 @@ bool WebPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void WebPanel::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
-    // Opened before the window's first paint: load now rather than show an empty browser.
+    // Opened before the window's first paint: load now rather than show an empty page.
     if (firstPaintOf_)
         LoadHomePage();
 }

@@ -1,14 +1,21 @@
 #pragma once
-// The web page panel, frame farwy: an address box, go / back / forward / close, a browser.
-// The browser shows web pages and the built-in home page only (see WebAddressRule.h); run as
-// root without the user's consent to an unsandboxed engine, the panel has no browser and shows
-// a short notice in its place.
+// The web page panel, frame farwy: an address box, go / back / forward / close, and the page.
+// The built-in home page is shown by a light rich-text view: no browser engine, no network, no
+// OpenGL. The browser engine starts the first time a web page (http, https) is asked for and
+// then shows the pages; the panel's history runs across both (← from the first web page
+// returns to the home page). Pages are held to the address rule (see WebAddressRule.h).
+// Where no engine may or can run (as root without the user's consent to an unsandboxed
+// engine, or without a usable OpenGL context) a web address shows a short notice instead.
+// In a build without the engine, a web address that the user types and confirms is opened in
+// the desktop's default browser, and nothing else leaves the panel.
 
 #include <QFrame>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTextBrowser;
+class QUrl;
 class QWebEngineView;
 
 namespace velmor {
@@ -22,7 +29,24 @@ public:
     static inline const QString ForwardCaption = QStringLiteral("→");
     static inline const QString CloseCaption = QStringLiteral("关闭网页");
 
+    static inline const QString RootNoticeText = QStringLiteral(
+        "修改器以 root 权限运行时不显示网页。\n\n"
+        "不用 root 也能修改游戏：用 velmor --run -- <游戏命令> 由修改器启动游戏；"
+        "或者用运行游戏的同一个用户运行修改器，并把 kernel.yama.ptrace_scope 设为 0。");
+    static inline const QString NoOpenGLNoticeText = QStringLiteral(
+        "这台电脑的图形环境不能创建 OpenGL 绘图环境，所以无法显示网页。\n\n"
+        "修改器的其他功能照常可用。");
+
+    // What the page area shows.
+    enum class Showing { Home, Page, Notice };
+
     WebPanel(const QString& homePageUrl, QWidget* parent);
+
+    // Called before the application object exists. With the engine linked in, Qt makes an
+    // OpenGL context at start for the engine to share; on a display without OpenGL it then
+    // complains although no page may ever be asked for. That complaint is left out: the panel
+    // says it in its own words when a web page is asked for.
+    static void BeforeApplication();
 
     QLabel* Label9 = nullptr;
     QComboBox* Text7 = nullptr;
@@ -31,21 +55,23 @@ public:
     QPushButton* Command3 = nullptr;
     QPushButton* Command4 = nullptr;
 
-    // WebBrowser1, created on first use: starting the browser engine costs a few hundred
-    // milliseconds, which must not stand between the program's start and its first paint.
-    // Null when this panel may have no browser (then the notice stands in its place).
-    QWebEngineView* WebBrowser1();
-    bool hasBrowser() const { return browser_ != nullptr; }
-    bool browserAllowed() const { return browserAllowed_; }
-    // The notice shown instead of pages; null while a browser is allowed.
-    QLabel* RootNotice() const { return notice_; }
-    static inline const QString RootNoticeText = QStringLiteral(
-        "修改器以 root 权限运行时不显示网页。\n\n"
-        "不用 root 也能修改游戏：用 velmor --run -- <游戏命令> 由修改器启动游戏；"
-        "或者用运行游戏的同一个用户运行修改器，并把 kernel.yama.ptrace_scope 设为 0。");
+    // The light view the built-in home page is shown in.
+    QTextBrowser* HomeView() const { return home_; }
+    Showing showing() const { return showing_; }
 
-    // Starts loading the home page once, after `window` has painted for the first time (or at
-    // once when the panel is opened before that).
+#ifdef VELMOR_WEB_ENGINE
+    // WebBrowser1: the browser engine's view, made (and the engine started) on first use.
+    // Null when this panel may or can have no browser (then the notice stands in its place).
+    QWebEngineView* WebBrowser1();
+#endif
+    bool hasBrowser() const { return browser_ != nullptr; }
+    // Whether the engine may start here at all (not as root without the user's consent).
+    bool browserAllowed() const { return browserAllowed_; }
+    // The notice shown in place of a web page; null until one was needed.
+    QLabel* Notice() const { return notice_; }
+
+    // Loads the home page once, after `window` has painted for the first time (or at once when
+    // the panel is opened before that).
     void LoadHomePageAfterFirstPaint(QWidget* window);
 
     // Called with the character code of each key typed in Text7; 13 (Enter) runs Command1_Click.
@@ -54,6 +80,9 @@ public:
 signals:
     // "关闭网页": the window hides the panel and restores its size.
     void closeRequested();
+    // The engine's view is about to join the window; the window may have to re-create its native
+    // window for it, once.
+    void browserEngineJoining();
 
 public slots:
     void LoadHomePage();
@@ -67,12 +96,27 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Navigate(const QString& address);
+    // A navigation the user asked for (typed, or a link of the home page).
+    void Navigate(const QString& address, bool typed);
+    void OpenWebPage(const QUrl& url);
+    void ShowHome();
+    void ShowPage();
+    void ShowNotice(const QString& text);
+    void HomeLinkClicked(const QUrl& url);
 
     QString homePageUrl_;
-    QWebEngineView* browser_ = nullptr;
+    QTextBrowser* home_ = nullptr;
+    QWidget* browser_ = nullptr;
     QLabel* notice_ = nullptr;
+    Showing showing_ = Showing::Home;
+    // What → shows from the home page: the page or notice that ← left.
+    Showing forwardOfHome_ = Showing::Home;
+    // The engine's history entry of the first page after the home page.
+    int firstPageIndex_ = 0;
+    bool firstPagePending_ = false;
     bool browserAllowed_ = true;
+    // A web home page (a setting) lives in the engine's history, not in the light view.
+    bool homeIsWebPage_ = false;
     QWidget* firstPaintOf_ = nullptr;
     bool homePageStarted_ = false;
 };

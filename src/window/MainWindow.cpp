@@ -9,7 +9,8 @@
 #include "web/WebPanel.h"
 
 #include <QPushButton>
-#include <QQuickWidget>
+#include <QEvent>
+#include <QTimer>
 
 namespace velmor {
 
@@ -90,15 +91,16 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     connect(faedw, &TeamPanel::memberHoldsStopped, faesx, &AttributePanel::StopMemberHoldTicks,
             Qt::DirectConnection);
 
-    // The browser draws through a Qt Quick widget into a texture that the window composes.
-    // Qt picks the native window's kind when it creates it, and destroys and re-creates a
-    // shown window whose kind no longer fits a new child: a flicker and a new window id. A
-    // hidden widget of the browser's own kind settles the kind before the first show, on any
-    // platform (where Qt Quick draws in software, it changes nothing). It is never shown, so
-    // it loads nothing and does not start the browser engine.
-    auto* surfaceKind = new QQuickWidget(this);
-    surfaceKind->setObjectName(QStringLiteral("surfaceKind"));
-    surfaceKind->hide();
+    // The browser engine draws through a Qt Quick widget that the window composes with OpenGL.
+    // Until a web page is asked for, the window is a plain one (no OpenGL, a quick start); when
+    // the engine joins, Qt re-creates the native window once in the kind the engine needs. The
+    // new native window is put back where the old one was.
+    connect(farwy, &WebPanel::browserEngineJoining, this, [this] {
+        placeBeforeEngine_ = pos();
+        keepPlaceOnNewNativeWindow_ = isVisible();
+        // Qt then asks for the new native window at the widget's own position.
+        setAttribute(Qt::WA_Moved);
+    });
 
     setClientSizeTwips(ClientWidthTw, ClientHeightTw);
 }
@@ -181,6 +183,18 @@ void MainWindow::setCoveredEnabled(bool enabled) {
         if (w != farwy && w != cmdzw)
             w->setEnabled(enabled);
     }
+}
+
+bool MainWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WinIdChange && keepPlaceOnNewNativeWindow_) {
+        keepPlaceOnNewNativeWindow_ = false;
+        // After the window manager has taken the new window in.
+        QTimer::singleShot(0, this, [this] {
+            if (pos() != placeBeforeEngine_)
+                move(placeBeforeEngine_);
+        });
+    }
+    return QWidget::event(e);
 }
 
 void MainWindow::cmdexit_Click() {

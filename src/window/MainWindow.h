@@ -1,6 +1,7 @@
 #pragma once
 // The window velmor: the navigation column on the right and one panel at a time beside it.
 
+#include <QPoint>
 #include <QWidget>
 #include <array>
 
@@ -67,6 +68,9 @@ public slots:
     void cmdexit_Click();
     void webPanelClosed();
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
     // Sets the panels' visibility in the navigation order: exactly `shown` is visible.
     void showPanel(QWidget* shown, bool hideWebPanel = true);
@@ -77,6 +81,8 @@ private:
     void setCoveredEnabled(bool enabled);
 
     mdlvr::GameLink& link_;
+    QPoint placeBeforeEngine_;
+    bool keepPlaceOnNewNativeWindow_ = false;
 };
 
 } // namespace velmor

@@ -1,9 +1,10 @@
 // The velmor program itself, started as a user starts it: --help and --version; --run starting
 // the stand-in game as Velmor's child, which Velmor then edits through its window, and which
 // outlives Velmor's exit by its exit button, while a game that ends leaves Velmor open and no
-// zombie behind; a command that cannot be started, and --run refused under sudo; and a copy of
-// velmor given a capability, which refuses to start before Qt loads anything. Needs an X
-// display for --run.
+// zombie behind; a command that cannot be started, and --run refused under sudo; under sudo the
+// window as the user and only the Qt-free link service as root, a plugin named on the command
+// line loaded by the user only; and a copy of velmor given a capability, which refuses to start
+// before Qt loads anything. Needs an X display.
 
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
@@ -76,6 +77,26 @@ bool Click(pid_t velmor, int x, int y) {
                              {QStringLiteral("mousemove"), QStringLiteral("--sync"),
                               QStringLiteral("--window"), window, QString::number(x),
                               QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) == 0;
+}
+
+// "ruid euid suid fsuid / rgid egid sgid fsgid" of a process, from its status file.
+QByteArray IdsOf(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray uids, gids;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Uid:"))
+            uids = line.mid(4).simplified();
+        else if (line.startsWith("Gid:"))
+            gids = line.mid(4).simplified();
+    }
+    return uids + " / " + gids;
+}
+
+QByteArray Maps(pid_t pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
 }
 
 // Money as the game holds it, asked through the game's own protocol.
@@ -194,6 +215,80 @@ private slots:
         for (int attempt = 0; attempt < 4 && velmor.wait(2000) != 0; ++attempt)
             Click(velmor.pid(), 360, 228);
         QCOMPARE(velmor.wait(), 0);
+    }
+
+    // Root through sudo by "nobody": the window runs as nobody, and the root process that sudo
+    // started is the link service, with no Qt library mapped. The editors still write the
+    // user's game, through the service; the exit button ends both, with the window's status.
+    void sudoRunsOnlyTheLinkAsRoot() {
+        if (::geteuid() != 0)
+            QSKIP("needs root, as velmor run through sudo has");
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QFAIL("no X display: run under an X server with DISPLAY set");
+        const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                   QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                   QStringLiteral("--")};
+        Spawned game(asNobody + QStringList{Sim, QStringLiteral("--quit-on-eof")},
+                     {QStringLiteral("QT_QPA_PLATFORM=xcb")});
+        const QByteArray ready = game.readLine();
+        QVERIFY2(ready.startsWith("ready "), ready.constData());
+        Spawned velmor({Velmor}, onX + QStringList{QStringLiteral("SUDO_UID=65534")});
+
+        // The window's owner, as the X server knows it.
+        mdlvr::LinuxProcessBackend lookup([](const std::string&) {});
+        pid_t window = 0;
+        for (int i = 0; i < 400 && window == 0; ++i) {
+            window = static_cast<pid_t>(lookup.FindWindowProcess("Velmor修改器"));
+            if (window == 0)
+                QThread::msleep(50);
+        }
+        QVERIFY2(window != 0, "Velmor's window did not appear");
+        QVERIFY(window != velmor.pid());
+        QCOMPARE(ParentAndState(window).first, velmor.pid());
+        QCOMPARE(IdsOf(window), QByteArray("65534 65534 65534 65534 / 65534 65534 65534 65534"));
+        QCOMPARE(IdsOf(velmor.pid()).left(8), QByteArray("0 0 0 0 "));
+        QVERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(velmor.pid()))
+                    .endsWith(QLatin1String("/velmor-link-service")));
+        QVERIFY(!Maps(velmor.pid()).isEmpty());
+        QVERIFY2(!Maps(velmor.pid()).contains("libQt6"), "a Qt library is mapped in the root process");
+        QVERIFY(Maps(window).contains("libQt6Widgets")); // the check above can see Qt
+
+        QVERIFY(!VelmorWindow(window).isEmpty());
+        for (int attempt = 0; attempt < 4 && Money(game) != 30000; ++attempt) {
+            Click(window, 360, 36);
+            Click(window, 280, 53);
+            Click(window, 280, 28);
+            for (int i = 0; i < 20 && Money(game) != 30000; ++i)
+                QThread::msleep(100);
+        }
+        QCOMPARE(Money(game), 30000u);
+        for (int attempt = 0; attempt < 4 && velmor.wait(2000) != 0; ++attempt)
+            Click(window, 360, 228);
+        QCOMPARE(velmor.wait(), 0);
+        QCOMPARE(ParentAndState(window).first, pid_t(0));
+        const QByteArray errors = velmor.errors();
+        QVERIFY2(errors.startsWith("velmor: the window runs as user nobody (uid 65534); only the "
+                                   "game link runs as root"),
+                 errors.constData());
+        QCOMPARE(game.command("quit"), QByteArray("ok"));
+    }
+
+    // Under sudo a platform plugin named on the command line is the window's to load, as the
+    // user: it is loaded (and Qt gives up on it), but never by root.
+    void sudoLoadsNamedPluginsOnlyAsTheUser() {
+        if (::geteuid() != 0)
+            QSKIP("needs root, as velmor run through sudo has");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        QVERIFY(QFile::copy(QStringLiteral(EVIL_PLUGIN_PATH), dir.filePath(QStringLiteral("libevil.so"))));
+        Spawned velmor({Velmor, QStringLiteral("-platformpluginpath"), dir.path(),
+                        QStringLiteral("-platform"), QStringLiteral("evil")},
+                       onX + QStringList{QStringLiteral("SUDO_UID=65534")});
+        QVERIFY(velmor.wait() != 0); // no such platform after all
+        QFile loaded(dir.filePath(QStringLiteral("loaded-by")));
+        QVERIFY2(loaded.open(QIODevice::ReadOnly), "the plugin was never loaded: the check proves nothing");
+        QCOMPARE(loaded.readAll(), QByteArray("65534 65534\n"));
     }
 
     // A copy of velmor with a file capability, started by "nobody": it refuses with its line,

@@ -1,6 +1,7 @@
-// The attribute panel with the real Linux backend against a running tks-sim: what it shows is
-// the game's, a save writes the game at once, a hold puts life back after the game takes some
-// and lets go when stopped, and the game ending and coming back needs nothing but the next save.
+// The attribute panel with the platform's real backend against the running stand-in game: what
+// it shows is the game's, a save writes the game at once, a hold puts life back after the game
+// takes some and lets go when stopped, and the game ending and coming back needs nothing but the
+// next save.
 // Every check reads the game where the game itself keeps the field (its own map, by its field
 // names), so an editor address that is off shows here. The game drains only when told to
 // ("step"), and each test starts from the seeded save game ("reset"), so nothing hangs on the
@@ -9,7 +10,7 @@
 #include "attributes/AttributePanel.h"
 #include "tks-sim/GameAddresses.h"
 #include "link/GameLink.h"
-#include "link/LinuxProcessBackend.h"
+#include "link/PlatformBackend.h"
 #include "ui/Look.h"
 #include "support/SimGame.h"
 #include "data/StatusCaptions.h"
@@ -31,8 +32,8 @@ class AttributesEndToEnd : public QObject {
     Q_OBJECT
 
     SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
-    mdlvr::LinuxProcessBackend backend;
-    mdlvr::GameLink link{backend};
+    std::unique_ptr<mdlvr::ProcessBackend> backend = mdlvr::CreatePlatformBackend();
+    mdlvr::GameLink link{*backend};
     std::unique_ptr<QWidget> host;
     AttributePanel* panel = nullptr;
     TeamPanel* team = nullptr;

@@ -1,12 +1,12 @@
-// The item panel against the running stand-in game through the real Linux backend: the seeded
-// inventory is listed, an add appends and a change overwrites, and no other byte of the
+// The item panel against the running stand-in game through the platform's real backend: the
+// seeded inventory is listed, an add appends and a change overwrites, and no other byte of the
 // inventory moves. The inventory is read where the game itself keeps it, so an editor address
-// that is off shows. Needs an X display.
+// that is off shows. Needs an X display (on Linux, and for Wine).
 
 #include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
 #include "items/ItemPanel.h"
-#include "link/LinuxProcessBackend.h"
+#include "link/PlatformBackend.h"
 #include "items/ListBox.h"
 #include "tks-sim/GameAddresses.h"
 #include "support/SimGame.h"
@@ -52,8 +52,8 @@ class ItemPanelEndToEnd : public QObject {
     Q_OBJECT
 
     SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
-    mdlvr::LinuxProcessBackend backend{[](const std::string&) {}};
-    mdlvr::GameLink link{backend};
+    std::unique_ptr<mdlvr::ProcessBackend> backend = mdlvr::CreatePlatformBackend();
+    mdlvr::GameLink link{*backend};
     std::unique_ptr<ItemPanel> panel;
 
     // Every byte of the inventory block, as the game itself reports it.

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <csignal>
+#include <grp.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/uio.h>
@@ -24,16 +26,31 @@ public:
     static constexpr std::size_t Size = 0x29000;
     static constexpr std::uint16_t SeededMoney = 1234;
 
-    // uid: the user the child runs as (-1: the test's own); heldUid, when given, the user whose
-    // rights it keeps in its effective and saved ids, as a set-user-id program does. Ready once
-    // the constructor returns, unless ok() is false.
-    explicit ChildGame(int uid = -1, int heldUid = -1) {
-        int ready[2];
-        if (::pipe(ready) != 0)
+    // The rights the child runs with. uid: the user it runs as (-1: the test's own, and then
+    // nothing below applies); heldUid / heldGid, when given, the user or group whose rights it
+    // keeps in its effective and saved ids, as a set-user-id or set-group-id program does;
+    // keepCapabilities: it keeps root's permitted capabilities, as a program with a file
+    // capability has some; dumpable: as a program started normally by its user is.
+    struct Rights {
+        int uid = -1;
+        int heldUid = -1;
+        int heldGid = -1;
+        bool keepCapabilities = false;
+        bool dumpable = true;
+    };
+
+    explicit ChildGame(int uid = -1, int heldUid = -1) : ChildGame(Rights{uid, heldUid}) {}
+    // Ready once the constructor returns, unless ok() is false. With execPath, the child waits
+    // for execRequested() and then executes that program, its standard streams on pipes the
+    // test holds (execLine, tellExec).
+    explicit ChildGame(Rights rights, const char* execPath = nullptr) {
+        int ready[2], go[2], in[2], out[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(in) != 0 || ::pipe(out) != 0)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
+            ::close(go[1]);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             void* const got = ::mmap(reinterpret_cast<void*>(Base), Size, PROT_READ | PROT_WRITE,
                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
@@ -44,26 +61,54 @@ public:
                 bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
             bytes[mdlvr::layout::Money - Base] = SeededMoney & 0xFF;
             bytes[mdlvr::layout::Money - Base + 1] = SeededMoney >> 8;
-            if (uid >= 0 && heldUid >= 0 &&
-                (::setgid(static_cast<gid_t>(uid)) != 0 ||
-                 ::setresuid(static_cast<uid_t>(uid), static_cast<uid_t>(heldUid),
-                             static_cast<uid_t>(heldUid)) != 0))
-                ::_exit(4);
-            if (uid >= 0 && heldUid < 0 &&
-                (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0))
+            if (rights.uid >= 0) {
+                const auto uid = static_cast<uid_t>(rights.uid);
+                const auto heldUid = rights.heldUid >= 0 ? static_cast<uid_t>(rights.heldUid) : uid;
+                const auto gid = static_cast<gid_t>(rights.uid);
+                const auto heldGid = rights.heldGid >= 0 ? static_cast<gid_t>(rights.heldGid) : gid;
+                if ((rights.keepCapabilities && ::prctl(PR_SET_KEEPCAPS, 1) != 0) ||
+                    ::setgroups(0, nullptr) != 0 || ::setresgid(gid, heldGid, heldGid) != 0 ||
+                    ::setresuid(uid, heldUid, heldUid) != 0)
+                    ::_exit(4);
+                // Changing ids from root makes a process undumpable; a game its user started
+                // is dumpable.
+                if (rights.dumpable && ::prctl(PR_SET_DUMPABLE, 1) != 0)
+                    ::_exit(4);
+            }
+            if (!rights.dumpable && ::prctl(PR_SET_DUMPABLE, 0) != 0)
                 ::_exit(4);
             const char ok = 'r';
             if (::write(ready[1], &ok, 1) != 1)
                 ::_exit(5);
+            if (execPath) {
+                char byte = 0;
+                if (::read(go[0], &byte, 1) != 1)
+                    ::_exit(6);
+                ::dup2(in[0], 0);
+                ::dup2(out[1], 1);
+                ::execl(execPath, execPath, static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
             for (;;)
                 ::pause();
         }
         ::close(ready[1]);
+        ::close(go[0]);
+        ::close(in[0]);
+        ::close(out[1]);
+        go_ = go[1];
+        execIn_ = in[1];
+        execOut_ = out[0];
         char got = 0;
         ok_ = pid_ > 0 && ::read(ready[0], &got, 1) == 1 && got == 'r';
         ::close(ready[0]);
     }
-    ~ChildGame() { end(); }
+    ~ChildGame() {
+        end();
+        for (int fd : {go_, execIn_, execOut_})
+            if (fd >= 0)
+                ::close(fd);
+    }
     ChildGame(const ChildGame&) = delete;
     ChildGame& operator=(const ChildGame&) = delete;
 
@@ -89,6 +134,26 @@ public:
             out.clear();
         return out;
     }
+    // Lets the child execute its program.
+    void execRequested() {
+        const char byte = 'x';
+        if (::write(go_, &byte, 1) != 1)
+            ok_ = false;
+    }
+    // A line the executed program wrote, without its newline; empty at its end.
+    std::string execLine() {
+        std::string line;
+        char c = 0;
+        while (::read(execOut_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    void tellExec(const std::string& line) {
+        const std::string out = line + "\n";
+        if (::write(execIn_, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
+            ok_ = false;
+    }
+
     std::uint16_t money() const {
         const std::vector<std::uint8_t> m = memory();
         return m.empty() ? 0
@@ -99,6 +164,7 @@ public:
 private:
     pid_t pid_ = -1;
     bool ok_ = false;
+    int go_ = -1, execIn_ = -1, execOut_ = -1;
 };
 
 } // namespace velmor::test

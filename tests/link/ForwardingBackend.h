@@ -21,6 +21,7 @@ public:
         return real_.WriteMemory(h, a, b, n);
     }
     void CloseProcess(mdlvr::ProcessHandle h) override { real_.CloseProcess(h); }
+    mdlvr::OpenRefusal LastOpenRefusal() const override { return real_.LastOpenRefusal(); }
 
 private:
     mdlvr::LinuxProcessBackend& real_;

@@ -1,6 +1,9 @@
 // The Linux backend without a game window: its advice when the game may not be opened (given
-// once per cause), whose processes it opens, and its memory access on processes that have the
-// game's addresses mapped: the test process itself and children made like the game.
+// once per cause) and the refusal the link keeps, whose processes it opens (the owner read from
+// a status file, and processes with the rights of other users and groups, capabilities, or not
+// dumpable), its memory access on processes that have the game's addresses mapped (the test
+// process itself and children made like the game), and writes bound to the process that was
+// checked: one that ends during a write, or executes a set-user-id program after the checks.
 
 #include "ChildGame.h"
 #include "ForwardingBackend.h"
@@ -8,6 +11,8 @@
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +29,7 @@
 
 using namespace mdlvr;
 using velmor::test::ChildGame;
+using Rights = velmor::test::ChildGame::Rights;
 namespace L = mdlvr::layout;
 
 namespace {
@@ -62,7 +68,21 @@ private:
     bool had_;
 };
 
+// The line a refusal is expected to give, told by kind, since it names the process.
+enum class Line { None, OtherUser, OtherGroup, Capability, Undumpable };
+
+std::string Status(const char* uid, const char* gid, const char* capPrm = "0000000000000000",
+                   const char* capEff = "0000000000000000") {
+    return std::string("Name:\ttks\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t") + uid +
+           "\nGid:\t" + gid + "\nFDSize:\t64\nGroups:\t24 27 1000\nCapInh:\t0000000000000000\n" +
+           "CapPrm:\t" + capPrm + "\nCapEff:\t" + capEff + "\nCapBnd:\t000001ffffffffff\n";
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Rights)
+Q_DECLARE_METATYPE(OpenRefusal)
+Q_DECLARE_METATYPE(Line)
 
 class LinuxBackendTest : public QObject {
     Q_OBJECT
@@ -98,7 +118,7 @@ private slots:
         QVERIFY(!text.contains(QLatin1String("sudo -E")));
     }
 
-    // A process that may not be read (EPERM: a non-dumpable process of the same user) and a
+    // A process that may not be inspected (a non-dumpable process of the same user) and a
     // process of another user: one line for each cause, however often the game is attached; a
     // game that vanished (ESRCH) gives none. Run as "nobody", so no privilege overrides the
     // refusals.
@@ -162,7 +182,7 @@ private slots:
         QVERIFY(firstEnd != std::string::npos);
         const auto sealed = static_cast<std::uint32_t>(std::stoul(lines.substr(0, firstEnd)));
         QCOMPARE(lines.substr(firstEnd + 1),
-                 PermissionAdvice(EPERM, sealed) + "\n" +
+                 UndumpableAdvice(sealed) + "\n" +
                      OtherUserAdvice(static_cast<std::uint32_t>(root), 0, 65534) + "\n");
     }
 
@@ -225,39 +245,242 @@ private slots:
         }
     }
 
-    // A handle whose process has ended while its pid now names a live process (packed by hand,
-    // as pid reuse would leave it): reads and writes fail and the live process is untouched.
-    void endedProcessBehindItsPid() {
+    // The owner as a status file tells it, judged for user 1000 (group 1000) and for root:
+    // every uid and gid must be the user's, and an ordinary user holds no capability.
+    void statusOwner_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<int>("id");
+        auto text = [](const char* uid, const char* gid, const char* capPrm = "0000000000000000",
+                       const char* capEff = "0000000000000000") {
+            return QString::fromStdString(Status(uid, gid, capPrm, capEff));
+        };
+        const char* own = "1000\t1000\t1000\t1000";
+        QTest::newRow("the user's own") << text(own, own) << 1000 << true << int(OwnerVerdict::Allowed) << 0;
+        QTest::newRow("another user's") << text("1001\t1001\t1001\t1001", own) << 1000 << true
+                                        << int(OwnerVerdict::OtherUser) << 1001;
+        QTest::newRow("root holds it (set-user-id)") << text("1000\t0\t0\t0", own) << 1000 << true
+                                                     << int(OwnerVerdict::OtherUser) << 0;
+        QTest::newRow("file system uid only") << text("1000\t1000\t1000\t0", own) << 1000 << true
+                                              << int(OwnerVerdict::OtherUser) << 0;
+        QTest::newRow("set-group-id") << text(own, "1000\t50\t50\t50") << 1000 << true
+                                      << int(OwnerVerdict::OtherGroup) << 50;
+        QTest::newRow("another group throughout") << text(own, "27\t27\t27\t27") << 1000 << true
+                                                  << int(OwnerVerdict::OtherGroup) << 27;
+        QTest::newRow("file capability (permitted)") << text(own, own, "0000000000080000") << 1000
+                                                     << true << int(OwnerVerdict::Capabilities) << 0;
+        QTest::newRow("effective capability")
+            << text(own, own, "0000000000000000", "0000000000000020") << 1000 << true
+            << int(OwnerVerdict::Capabilities) << 0;
+        QTest::newRow("root's own process, with every capability, for root")
+            << text("0\t0\t0\t0", "0\t0\t0\t0", "000001ffffffffff", "000001ffffffffff") << 0 << true
+            << int(OwnerVerdict::Allowed) << 0;
+        QTest::newRow("spaces instead of tabs")
+            << QStringLiteral("Uid: 1000 1000 1000 1000\nGid: 1000 1000 1000 1000\nCapPrm: 0\nCapEff: 0\n")
+            << 1000 << true << int(OwnerVerdict::Allowed) << 0;
+        QTest::newRow("no Gid line") << QStringLiteral("Uid:\t1000\t1000\t1000\t1000\nCapPrm:\t0\nCapEff:\t0\n")
+                                     << 1000 << false << 0 << 0;
+        QTest::newRow("three uids") << text("1000\t1000\t1000", own) << 1000 << false << 0 << 0;
+        QTest::newRow("a uid that is no number") << text("1000\t1000x\t1000\t1000", own) << 1000 << false
+                                                 << 0 << 0;
+        QTest::newRow("no capability lines")
+            << QStringLiteral("Uid:\t1000\t1000\t1000\t1000\nGid:\t1000\t1000\t1000\t1000\n") << 1000
+            << false << 0 << 0;
+        QTest::newRow("empty") << QString() << 1000 << false << 0 << 0;
+    }
+    void statusOwner() {
+        QFETCH(QString, status);
+        QFETCH(int, user);
+        QFETCH(bool, parsed);
+        QFETCH(int, verdict);
+        QFETCH(int, id);
+        const std::string text = status.toStdString();
+        const std::optional<ProcessCredentials> c = ParseProcessStatus(text);
+        QCOMPARE(c.has_value(), parsed);
+        if (!parsed)
+            return;
+        const OwnerVerdict v =
+            CheckOwner(*c, LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)});
+        QCOMPARE(int(v.kind), verdict);
+        QCOMPARE(v.id, unsigned(id));
+    }
+
+    // A game process with the rights of each row, opened for its user: attached or refused,
+    // the refusal the link keeps and the one line said. As root the game and its user are
+    // "nobody" (65534); rows that need another identity run only as root.
+    void ownerChecks_data() {
+        QTest::addColumn<Rights>("rights");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<OpenRefusal>("refusal");
+        QTest::addColumn<Line>("line");
+        const int nobody = 65534;
+        QTest::newRow("the user's own game") << Rights{} << false << true << OpenRefusal::None << Line::None;
+        QTest::newRow("not dumpable") << Rights{-1, -1, -1, false, false} << false << false
+                                      << OpenRefusal::AccessDenied << Line::Undumpable;
+        QTest::newRow("another user's game") << Rights{0} << true << false << OpenRefusal::OtherUser
+                                             << Line::OtherUser;
+        QTest::newRow("set-group-id, root's group") << Rights{nobody, -1, 0} << true << false
+                                                    << OpenRefusal::OtherUser << Line::OtherGroup;
+        QTest::newRow("a capability (as a file capability gives)")
+            << Rights{nobody, -1, -1, true} << true << false << OpenRefusal::AccessDenied << Line::Capability;
+        QTest::newRow("set-user-id root, not dumpable")
+            << Rights{nobody, 0, -1, false, false} << true << false << OpenRefusal::OtherUser << Line::OtherUser;
+    }
+    void ownerChecks() {
+        QFETCH(Rights, rights);
+        QFETCH(bool, needsRoot);
+        QFETCH(bool, attached);
+        QFETCH(OpenRefusal, refusal);
+        QFETCH(Line, line);
+        const bool root = ::geteuid() == 0;
+        if (needsRoot && !root)
+            QSKIP("needs root, to run a process with another user's or group's rights");
+        // As root the user is nobody, whose own game is nobody's; "another user's" is root's.
+        const LinkUser user = root ? LinkUser{65534, 65534} : LinkUser{::getuid(), ::getgid()};
+        if (root && rights.uid < 0)
+            rights.uid = 65534;
+        ChildGame game(rights);
+        QVERIFY(game.ok());
+        // A game that is not dumpable cannot be looked at from outside without root either.
+        const bool inspectable = root || rights.dumpable;
+        const std::vector<std::uint8_t> before = game.memory();
+        QVERIFY(!before.empty() || !inspectable);
+
+        std::vector<std::string> lines;
+        LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); }, {}, user);
+        Aimed aimed(backend, static_cast<std::uint32_t>(game.pid()));
+        GameLink link(aimed);
+        QCOMPARE(link.AttachGame(), attached);
+        QCOMPARE(link.lastRefusal(), refusal);
+        QCOMPARE(backend.LastOpenRefusal(), refusal);
+        QCOMPARE(link.WriteGameMemory(L::Money, 4321, 2), attached);
+        const auto pid = static_cast<std::uint32_t>(game.pid());
+        std::string expected;
+        switch (line) {
+        case Line::None:
+            break;
+        case Line::OtherUser:
+            expected = OtherUserAdvice(
+                pid, static_cast<uid_t>(rights.heldUid >= 0 ? rights.heldUid : rights.uid), user.uid);
+            break;
+        case Line::OtherGroup:
+            expected = OtherGroupAdvice(pid, static_cast<gid_t>(rights.heldGid), user.gid);
+            break;
+        case Line::Capability:
+            // The mask is whatever root's permitted set is on this kernel.
+            QCOMPARE(lines.size(), std::size_t(1));
+            QVERIFY2(lines[0].rfind(CapabilityAdvice(pid, 0, user.uid).substr(0, 70), 0) == 0,
+                     lines[0].c_str());
+            QVERIFY2(lines[0].find("0000000000000000") == std::string::npos, lines[0].c_str());
+            expected = lines[0];
+            break;
+        case Line::Undumpable:
+            expected = UndumpableAdvice(pid);
+            break;
+        }
+        QCOMPARE(lines, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+        if (attached)
+            QCOMPARE(game.money(), std::uint16_t(4321));
+        else if (inspectable)
+            QCOMPARE(game.memory(), before);
+    }
+
+    // The refusals a process gives without any other identity: no game memory, and a process
+    // that ended (no refusal at all, and nothing said).
+    void refusalWithoutOwnerChecks() {
+        std::vector<std::string> lines;
+        LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); }, {},
+                                    LinkUser{::geteuid(), ::getegid()});
+        QCOMPARE(backend.OpenProcess(static_cast<std::uint32_t>(::getpid())), ProcessHandle(0));
+        QCOMPARE(backend.LastOpenRefusal(), OpenRefusal::NotTheGame);
         ChildGame ended;
         QVERIFY(ended.ok());
-        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, ended.pid(), 0));
-        QVERIFY(pidfd >= 0);
+        const auto pid = static_cast<std::uint32_t>(ended.pid());
         ended.end();
-        ChildGame live;
-        QVERIFY(live.ok());
-        const std::vector<std::uint8_t> before = live.memory();
-        QVERIFY(!before.empty());
+        QCOMPARE(backend.OpenProcess(pid), ProcessHandle(0));
+        QCOMPARE(backend.LastOpenRefusal(), OpenRefusal::None);
+        QCOMPARE(lines, std::vector<std::string>{
+                            PermissionAdvice(EFAULT, static_cast<std::uint32_t>(::getpid()))});
+    }
 
-        LinuxProcessBackend backend([](const std::string&) {});
-        const ProcessHandle h = LinuxProcessBackend::PackHandle(pidfd, live.pid());
-        std::uint8_t out[2] = {0xEE, 0xEE};
-        const bool read = backend.ReadMemory(h, L::Money, out, 2);
+    // A game that ends right after the bytes of a write went out: the write did not reach a
+    // game, and says so. The same write without the ending is a success.
+    void gameEndingDuringAWrite() {
+        const bool root = ::geteuid() == 0;
+        for (const bool endIt : {false, true}) {
+            ChildGame game(Rights{root ? 65534 : -1});
+            QVERIFY(game.ok());
+            LinuxProcessBackend backend([](const std::string&) {}, {},
+                                        root ? LinkUser{65534, 65534} : LinkUser{::getuid(), ::getgid()});
+            const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
+            QVERIFY(h != 0);
+            if (endIt)
+                backend.setWriteHooks({}, [&] { game.end(); });
+            const std::uint8_t in[2] = {0x21, 0x43};
+            QCOMPARE(backend.WriteMemory(h, L::Money, in, 2), !endIt);
+            if (!endIt)
+                QCOMPARE(game.money(), std::uint16_t(0x4321));
+            backend.CloseProcess(h);
+        }
+    }
+
+    // A game of nobody's that passed the checks and then executes a set-user-id root program
+    // (which maps the game's addresses itself): no write meant for the game reaches it. Once
+    // with the exec exactly between the checks and the write, then over many tries with writes
+    // racing the exec.
+    void execAfterTheChecksGetsNoWrite() {
+        if (::geteuid() != 0)
+            QSKIP("needs root, to make a set-user-id root program and run the game as another user");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(::chmod(dir.path().toLocal8Bit().constData(), 0755) == 0);
+        const QByteArray target = dir.filePath(QStringLiteral("exec-target")).toLocal8Bit();
+        QVERIFY(QFile::copy(QStringLiteral(EXEC_TARGET_PATH), QString::fromLocal8Bit(target)));
+        QVERIFY(::chown(target.constData(), 0, 0) == 0 && ::chmod(target.constData(), 04755) == 0);
+        const LinkUser nobody{65534, 65534};
         const std::uint8_t in[2] = {0x21, 0x43};
-        const bool wrote = backend.WriteMemory(h, L::Money, in, 2);
-        ::close(pidfd);
 
-        QVERIFY(!read);
-        QVERIFY(!wrote);
-        QCOMPARE(live.memory(), before);
-        QCOMPARE(live.money(), ChildGame::SeededMoney);
-        // The same pid through its own live pidfd is reachable: the refusal came from the check.
-        const int livePidfd = static_cast<int>(::syscall(SYS_pidfd_open, live.pid(), 0));
-        QVERIFY(livePidfd >= 0);
-        const bool wroteLive =
-            backend.WriteMemory(LinuxProcessBackend::PackHandle(livePidfd, live.pid()), L::Money, in, 2);
-        ::close(livePidfd);
-        QVERIFY(wroteLive);
-        QCOMPARE(live.money(), std::uint16_t(0x4321));
+        {
+            ChildGame game(Rights{65534}, target.constData());
+            QVERIFY(game.ok());
+            LinuxProcessBackend backend([](const std::string&) {}, {}, nobody);
+            const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
+            QVERIFY(h != 0);
+            std::string ready;
+            backend.setWriteHooks(
+                [&] {
+                    game.execRequested();
+                    ready = game.execLine();
+                },
+                {});
+            QVERIFY(!backend.WriteMemory(h, L::Money, in, 2));
+            QCOMPARE(ready, std::string("ready 0")); // it ran, and as root
+            game.tellExec("money");
+            QCOMPARE(game.execLine(), std::string("1234"));
+        }
+
+        int wroteBefore = 0;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            ChildGame game(Rights{65534}, target.constData());
+            QVERIFY(game.ok());
+            LinuxProcessBackend backend([](const std::string&) {}, {}, nobody);
+            const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
+            QVERIFY(h != 0);
+            game.execRequested();
+            // Writes until the checked image is gone; none may reach the program after it.
+            int written = 0;
+            for (int i = 0; i < 200000 && backend.WriteMemory(h, L::Money, in, 2); ++i)
+                ++written;
+            wroteBefore += written > 0;
+            QVERIFY(!backend.WriteMemory(h, L::Money, in, 2));
+            QCOMPARE(game.execLine(), std::string("ready 0"));
+            game.tellExec("money");
+            QCOMPARE(game.execLine(), std::string("1234"));
+        }
+        qInfo("%d of 40 tries wrote to the game before it executed the program", wroteBefore);
     }
 
     // A process without the game's memory at its addresses is not attached (it is not the
@@ -297,8 +520,12 @@ private slots:
         const bool read = h != 0 && backend.ReadMemory(h, L::Money, out, 3);
         std::uint8_t end[4] = {};
         const bool readOffEnd = h != 0 && backend.ReadMemory(h, 0x756000u + size - 2, end, 4);
+        // The game's protection is asked once per handle, as each operation attaches afresh.
         ::mprotect(got, size, PROT_READ);
-        const bool wroteReadOnly = h != 0 && backend.WriteMemory(h, L::Money, in + 2, 1);
+        const ProcessHandle again = backend.OpenProcess(static_cast<std::uint32_t>(::getpid()));
+        const bool wroteReadOnly = again != 0 && backend.WriteMemory(again, L::Money, in + 2, 1);
+        if (again != 0)
+            backend.CloseProcess(again);
         const std::uint8_t money = *at(L::Money);
         ::munmap(got, size);
         if (h != 0)

@@ -3,7 +3,8 @@
 // _NET_WM_PID that lies, on the root's children and under a client list published as a window
 // manager does. The server's answer (X-Resource) wins over what a window says of itself; a
 // server without the extension falls back to _NET_WM_PID. And a window that names another
-// process of the test (a victim with the game's memory mapped) gets nothing of it changed.
+// process of the test (a victim with the game's memory mapped) gets nothing of it changed. Of
+// two windows titled TKS, the one of the user's own process is taken.
 
 #include "attributes/AttributePanel.h"
 #include "ChildGame.h"
@@ -19,7 +20,7 @@
 using namespace mdlvr;
 using namespace velmor::test;
 
-Q_DECLARE_METATYPE(std::vector<velmor::test::WindowSpec>)
+Q_DECLARE_METATYPE(std::vector<velmor::test::TestWindow>)
 
 namespace {
 
@@ -37,7 +38,7 @@ void PublishClientList(const std::string& display, const std::vector<xcb_window_
     xcb_disconnect(c);
 }
 
-WindowSpec Titled(const char* title, WindowSpec::Pid pid = WindowSpec::OwnPid) {
+TestWindow Titled(const char* title, TestWindow::Pid pid = TestWindow::OwnPid) {
     return {QByteArray(title), QByteArray(title), pid, 0};
 }
 
@@ -61,21 +62,21 @@ private slots:
     // must be found (-1: none), or -2: the test's own pid, which a lying window names.
     void owner_data() {
         QTest::addColumn<bool>("resource");
-        QTest::addColumn<std::vector<WindowSpec>>("windows");
+        QTest::addColumn<std::vector<TestWindow>>("windows");
         QTest::addColumn<int>("listed");
         QTest::addColumn<int>("owner");
-        using W = std::vector<WindowSpec>;
-        const WindowSpec lying = Titled("TKS", WindowSpec::OtherPid);
+        using W = std::vector<TestWindow>;
+        const TestWindow lying = Titled("TKS", TestWindow::OtherPid);
         QTest::newRow("title in both names") << true << W{Titled("TKS")} << 0 << 0;
         QTest::newRow("title in _NET_WM_NAME only")
-            << true << W{{"TKS", {}, WindowSpec::OwnPid, 0}} << 0 << 0;
+            << true << W{{"TKS", {}, TestWindow::OwnPid, 0}} << 0 << 0;
         QTest::newRow("title in WM_NAME only")
-            << true << W{{{}, "TKS", WindowSpec::OwnPid, 0}} << 0 << 0;
+            << true << W{{{}, "TKS", TestWindow::OwnPid, 0}} << 0 << 0;
         QTest::newRow("near miss: trailing space") << true << W{Titled("TKS ")} << 0 << -1;
         QTest::newRow("near miss: lower case") << true << W{Titled("tks")} << 0 << -1;
         QTest::newRow("near miss: TKS2") << true << W{Titled("TKS2")} << 0 << -1;
         QTest::newRow("no _NET_WM_PID: the server knows")
-            << true << W{Titled("TKS", WindowSpec::NoPid)} << 0 << 0;
+            << true << W{Titled("TKS", TestWindow::NoPid)} << 0 << 0;
         QTest::newRow("lying _NET_WM_PID: the server wins") << true << W{lying} << 0 << 0;
         QTest::newRow("two windows, the second matches")
             << true << W{Titled("Other"), Titled("TKS")} << 0 << 1;
@@ -89,21 +90,21 @@ private slots:
         QTest::newRow("no X-Resource: _NET_WM_PID") << false << W{Titled("TKS")} << 0 << 0;
         QTest::newRow("no X-Resource: a lie is believed") << false << W{lying} << 0 << -2;
         QTest::newRow("no X-Resource, no _NET_WM_PID: not found")
-            << false << W{Titled("TKS", WindowSpec::NoPid)} << 0 << -1;
+            << false << W{Titled("TKS", TestWindow::NoPid)} << 0 << -1;
         QTest::newRow("no X-Resource, client list")
             << false << W{Titled("Other"), Titled("TKS")} << 2 << 1;
     }
     void owner() {
         QFETCH(bool, resource);
-        QFETCH(std::vector<WindowSpec>, windows);
+        QFETCH(std::vector<TestWindow>, windows);
         QFETCH(int, listed);
         QFETCH(int, owner);
         const std::string display = (resource ? withResource : withoutResource)->display();
         std::vector<std::unique_ptr<WindowClient>> clients;
         std::vector<xcb_window_t> list;
-        for (WindowSpec spec : windows) {
-            spec.otherPid = static_cast<std::uint32_t>(::getpid());
-            clients.push_back(std::make_unique<WindowClient>(display, spec));
+        for (TestWindow window : windows) {
+            window.otherPid = static_cast<std::uint32_t>(::getpid());
+            clients.push_back(std::make_unique<WindowClient>(display, window));
             QVERIFY2(clients.back()->ok(), clients.back()->why().c_str());
         }
         for (std::size_t i = clients.size() - static_cast<std::size_t>(listed); i < clients.size(); ++i)
@@ -132,9 +133,9 @@ private slots:
         QVERIFY(victim.ok());
         const std::vector<std::uint8_t> before = victim.memory();
         QVERIFY(!before.empty());
-        WindowSpec spec = Titled("TKS", WindowSpec::OtherPid);
-        spec.otherPid = static_cast<std::uint32_t>(victim.pid());
-        WindowClient aimer(withResource->display(), spec);
+        TestWindow lying = Titled("TKS", TestWindow::OtherPid);
+        lying.otherPid = static_cast<std::uint32_t>(victim.pid());
+        WindowClient aimer(withResource->display(), lying);
         QVERIFY2(aimer.ok(), aimer.why().c_str());
 
         std::vector<std::string> lines;
@@ -158,6 +159,31 @@ private slots:
         QCOMPARE(backend.openHandles(), 0);
         QCOMPARE(lines.size(), std::size_t(1)); // "no game memory" about the aimer, once
         QCOMPARE(lines[0], PermissionAdvice(EFAULT, aimer.pid()));
+    }
+
+    // Two windows titled TKS, another user's listed first: the link takes the first whose
+    // process is the user's, and the first of all when neither is (so the refusal names it).
+    void twoTksWindows_data() {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<int>("found"); // index of the window whose owner is found
+        QTest::newRow("the user's own, listed second") << 0 << 1;
+        QTest::newRow("the user's own, listed first") << 65534 << 0;
+        QTest::newRow("neither is the user's") << 4242 << 0;
+    }
+    void twoTksWindows() {
+        QFETCH(int, user);
+        QFETCH(int, found);
+        if (::geteuid() != 0)
+            QSKIP("needs root, to make a window as another user");
+        TestWindow others = Titled("TKS");
+        others.uid = 65534;
+        WindowClient first(withResource->display(), others);
+        WindowClient second(withResource->display(), Titled("TKS"));
+        QVERIFY2(first.ok(), first.why().c_str());
+        QVERIFY2(second.ok(), second.why().c_str());
+        LinuxProcessBackend backend([](const std::string&) {}, withResource->display(),
+                                    LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)});
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), (found == 0 ? first : second).pid());
     }
 
     void cleanupTestCase() {

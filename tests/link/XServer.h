@@ -79,17 +79,18 @@ inline xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }
 
 // What a window says about itself.
-struct WindowSpec {
+struct TestWindow {
     QByteArray netWmName; // none when null
     QByteArray wmName;    // none when null
     enum Pid { NoPid, OwnPid, OtherPid } pid = OwnPid;
     std::uint32_t otherPid = 0; // _NET_WM_PID for OtherPid
+    int uid = -1;               // the user its client runs as (-1: the test's own)
 };
 
 // A forked X client with one window; ends with the object (or the test).
 class WindowClient {
 public:
-    WindowClient(const std::string& display, const WindowSpec& spec) {
+    WindowClient(const std::string& display, const TestWindow& described) {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
@@ -97,6 +98,9 @@ public:
         if (pid_ == 0) {
             ::close(fds[0]);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (described.uid >= 0 && (::setgid(static_cast<gid_t>(described.uid)) != 0 ||
+                                       ::setuid(static_cast<uid_t>(described.uid)) != 0))
+                ::_exit(4);
             xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
             if (xcb_connection_has_error(c))
                 ::_exit(3);
@@ -104,19 +108,19 @@ public:
             const xcb_window_t w = xcb_generate_id(c);
             xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 100, 80, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-            if (!spec.netWmName.isNull())
+            if (!described.netWmName.isNull())
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, Atom(c, "_NET_WM_NAME"),
                                     Atom(c, "UTF8_STRING"), 8,
-                                    static_cast<std::uint32_t>(spec.netWmName.size()),
-                                    spec.netWmName.constData());
-            if (!spec.wmName.isNull())
+                                    static_cast<std::uint32_t>(described.netWmName.size()),
+                                    described.netWmName.constData());
+            if (!described.wmName.isNull())
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
-                                    8, static_cast<std::uint32_t>(spec.wmName.size()),
-                                    spec.wmName.constData());
-            if (spec.pid != WindowSpec::NoPid) {
-                const std::uint32_t pid = spec.pid == WindowSpec::OwnPid
+                                    8, static_cast<std::uint32_t>(described.wmName.size()),
+                                    described.wmName.constData());
+            if (described.pid != TestWindow::NoPid) {
+                const std::uint32_t pid = described.pid == TestWindow::OwnPid
                                               ? static_cast<std::uint32_t>(::getpid())
-                                              : spec.otherPid;
+                                              : described.otherPid;
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, Atom(c, "_NET_WM_PID"),
                                     XCB_ATOM_CARDINAL, 32, 1, &pid);
             }

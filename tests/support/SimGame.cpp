@@ -1,7 +1,7 @@
 #include "SimGame.h"
 
 #include "link/GameLink.h"
-#include "link/LinuxProcessBackend.h"
+#include "link/PlatformBackend.h"
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
@@ -10,17 +10,17 @@
 #include <string>
 
 #ifndef TKS_SIM_PATH
-#error "TKS_SIM_PATH must name the tks-sim executable"
+#error "TKS_SIM_PATH must name the stand-in game's executable"
 #endif
 
 namespace velmor::test {
 
 namespace {
 
-// Pid of the owner of the window titled TKS on the display, 0 when there is none.
+// Pid of the owner of the window titled TKS on the display, 0 when there is none; found by the
+// platform's own backend, as the editor finds the game.
 std::uint32_t WindowOwner() {
-    mdlvr::LinuxProcessBackend probe([](const std::string&) {});
-    return probe.FindWindowProcess(mdlvr::GameWindowTitle);
+    return mdlvr::CreatePlatformBackend()->FindWindowProcess(mdlvr::GameWindowTitle);
 }
 
 // Waits until no window titled TKS belongs to pid; false when it is still there.
@@ -64,6 +64,7 @@ bool SimGame::start(std::source_location where) {
         kill(where);
     broken_ = false;
     reason_.clear();
+#ifndef _WIN32
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         fail(QStringLiteral("no X display: DISPLAY is not set. The end-to-end tests show the "
                             "stand-in game's window; run them under an X server, e.g. "
@@ -71,13 +72,17 @@ bool SimGame::start(std::source_location where) {
              where);
         return false;
     }
+#endif
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QStringLiteral(TKS_SIM_PATH));
     // End with the test even if it crashes: its end closes the game's standard input.
     process_->setArguments(args_ + QStringList{QStringLiteral("--quit-on-eof")});
+#ifndef _WIN32
+    // The Linux stand-in is a Qt program; the tests run offscreen, its window must not.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // tests run offscreen
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process_->setProcessEnvironment(env);
+#endif
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start();
     if (!process_->waitForStarted(StartTimeoutMs)) {
@@ -125,11 +130,11 @@ void SimGame::kill(std::source_location where) {
     if (running()) {
         process_->kill();
         if (!process_->waitForFinished(ReplyTimeoutMs)) {
-            fail(QStringLiteral("pid %1 did not end after SIGKILL").arg(pid_), where);
+            fail(QStringLiteral("pid %1 did not end after it was killed").arg(pid_), where);
             return;
         }
     }
-    // The X server drops the window a moment after the process is gone.
+    // The window system drops the window a moment after the process is gone.
     if (!WaitWindowGone(pid_, ReplyTimeoutMs))
         fail(QStringLiteral("the window of pid %1 stayed after the process ended").arg(pid_),
              where);

@@ -1,10 +1,12 @@
 #pragma once
-// Drives the stand-in game tks-sim for end-to-end tests: starts it on the X display of the
-// environment, waits for its window, and talks its line protocol (see tools/tks-sim/SimCore.h),
-// so a test can set up and inspect the game without going through the code under test.
+// Drives the stand-in game for end-to-end tests (tks-sim on Linux, on the X display of the
+// environment; tks-sim-win32 on Windows): starts it, waits for its window, and talks its line
+// protocol (see tools/tks-sim/SimCore.h), so a test can set up and inspect the game without going
+// through the code under test. Both stand-ins speak the same protocol, so every end-to-end case
+// runs against either.
 //
 // Every step waits a few seconds at most. When one times out or gets an unexpected answer, the
-// driver records a test failure at the caller's line, with the reason (no DISPLAY, the program
+// driver records a test failure at the caller's line, with the reason (no display, the program
 // ended, no reply ...), marks itself broken and gives 0 / false / an empty string from then on,
 // so a test ends at its next check instead of waiting again.
 //
@@ -37,12 +39,13 @@ public:
     SimGame(const SimGame&) = delete;
     SimGame& operator=(const SimGame&) = delete;
 
-    // Starts tks-sim and waits for its "ready" line; also checks that the one window titled TKS
-    // on the display is this process's. False (after recording the failure) when it did not.
+    // Starts the stand-in and waits for its "ready" line; also checks that the one window titled
+    // TKS on the display is this process's. False (after recording the failure) when it did not.
     bool start(std::source_location where = std::source_location::current());
     // kill() then start(), with the same arguments.
     bool restart(std::source_location where = std::source_location::current());
-    // SIGKILL, reap the process and wait until its window is gone from the display.
+    // Kill the process (SIGKILL; TerminateProcess on Windows), reap it and wait until its window
+    // is gone from the display.
     void kill(std::source_location where = std::source_location::current());
 
     // Protocol commands; a failure is recorded when the game does not answer "ok".

@@ -1,10 +1,10 @@
-// The team panel in the real window, through the real Linux backend, against a running tks-sim:
-// opening "隊伍修改" shows the game's party, the lists keep the party packed, and a save puts
-// the ten bytes into the game. Needs an X display for the stand-in's window.
+// The team panel in the real window, through the platform's real backend, against the running
+// stand-in game: opening "隊伍修改" shows the game's party, the lists keep the party packed, and a
+// save puts the ten bytes into the game. Needs an X display for the stand-in's window.
 
 #include "data/CharacterCatalogue.h"
 #include "link/GameLink.h"
-#include "link/LinuxProcessBackend.h"
+#include "link/PlatformBackend.h"
 #include "window/MainWindow.h"
 #include "team/MemberList.h"
 #include "tks-sim/GameAddresses.h"
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 using velmor::CharacterCatalogue;
@@ -36,25 +37,25 @@ public:
         bool ok;
     };
     std::uint32_t FindWindowProcess(std::string_view title) override {
-        return real_.FindWindowProcess(title);
+        return real_->FindWindowProcess(title);
     }
-    mdlvr::ProcessHandle OpenProcess(std::uint32_t pid) override { return real_.OpenProcess(pid); }
+    mdlvr::ProcessHandle OpenProcess(std::uint32_t pid) override { return real_->OpenProcess(pid); }
     bool ReadMemory(mdlvr::ProcessHandle h, std::uint32_t address, void* buffer,
                     std::size_t n) override {
-        return real_.ReadMemory(h, address, buffer, n);
+        return real_->ReadMemory(h, address, buffer, n);
     }
     bool WriteMemory(mdlvr::ProcessHandle h, std::uint32_t address, const void* buffer,
                      std::size_t n) override {
-        const bool ok = real_.WriteMemory(h, address, buffer, n);
+        const bool ok = real_->WriteMemory(h, address, buffer, n);
         writes.push_back({address, n, ok});
         return ok;
     }
-    void CloseProcess(mdlvr::ProcessHandle h) override { real_.CloseProcess(h); }
+    void CloseProcess(mdlvr::ProcessHandle h) override { real_->CloseProcess(h); }
 
     std::vector<Write> writes;
 
 private:
-    mdlvr::LinuxProcessBackend real_;
+    std::unique_ptr<mdlvr::ProcessBackend> real_ = mdlvr::CreatePlatformBackend();
 };
 
 // The list index slot N's low byte names, or -1 when it names none.

@@ -11,6 +11,7 @@
 #include "data/StatusCaptions.h"
 #include "ui/TypedLengthEdit.h"
 #include "web/WebPanel.h"
+#include "WebTestSupport.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -34,8 +35,6 @@ private slots:
         velmor::MainWindow window(link, QStringLiteral("qrc:/web/home.html"));
         window.Form_Load();
         velmor::WebPanel* web = window.farwy;
-        QTRY_VERIFY_WITH_TIMEOUT(web->hasBrowser(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("Velmor修改器 使用说明"), 30000);
 
         window.cmdsx->click();
         window.faesx->txtsxsm1->setText(QStringLiteral("7777"));
@@ -45,7 +44,13 @@ private slots:
         QTRY_COMPARE(sim.get(life, 2), 7777u);
         QCOMPARE(sim.command(QStringLiteral("drain on")), QStringLiteral("ok"));
 
+        // A first web page brings the engine in while the hold runs.
+        velmor::test::PageServer server;
         window.cmdwy->click();
+        velmor::test::TypeAddress(*web, server.url(QStringLiteral("/a")));
+        QTest::keyClick(web->Text7, Qt::Key_Return);
+        QVERIFY(web->hasBrowser());
+        QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("A"), 30000);
         for (const char* address : {"chrome://inducebrowsercrashforrealz", "chrome://crash"}) {
             web->Text7->lineEdit()->clear();
             QTest::keyClicks(web->Text7, QString::fromLatin1(address));
@@ -61,7 +66,7 @@ private slots:
             lowest = std::min(lowest, sim.get(life, 2));
         }
         QVERIFY2(lowest >= 7777 - 25, qPrintable(QString::number(lowest)));
-        QCOMPARE(web->WebBrowser1()->title(), QStringLiteral("Velmor修改器 使用说明"));
+        QCOMPARE(web->WebBrowser1()->title(), QStringLiteral("A"));
         QCOMPARE(web->Text7->currentText(), QStringLiteral("chrome://crash"));
         QCOMPARE(sim.command(QStringLiteral("drain off")), QStringLiteral("ok"));
         for (QTimer* t : window.findChildren<QTimer*>())

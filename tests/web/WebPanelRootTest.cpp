@@ -9,6 +9,7 @@
 #include "web/WebPanel.h"
 
 #include <QComboBox>
+#include <QTextBrowser>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,19 +71,28 @@ private slots:
                            static_cast<QWidget*>(web->Command1), static_cast<QWidget*>(web->Command2),
                            static_cast<QWidget*>(web->Command3), static_cast<QWidget*>(web->Command4)})
             QVERIFY(w->isVisible());
-        QVERIFY(web->RootNotice());
-        QVERIFY(web->RootNotice()->isVisible());
-        QCOMPARE(web->RootNotice()->geometry(), QRect(0, 16, 393, 361));
-        for (const char* needed : {"root", "velmor --run -- <游戏命令>", "kernel.yama.ptrace_scope"})
-            QVERIFY2(web->RootNotice()->text().contains(QString::fromUtf8(needed)), needed);
+        // The home page shows, without the engine.
+        QCOMPARE(web->showing(), WebPanel::Showing::Home);
+        QVERIFY(web->HomeView()->isVisible());
+        QVERIFY(!web->Notice());
 
-        // Going somewhere, back and forward do nothing and break nothing.
+        // A web page is asked for: the notice stands in its place.
         web->Text7->lineEdit()->clear();
         QTest::keyClicks(web->Text7, QStringLiteral("http://127.0.0.1:1/"));
         QTest::keyClick(web->Text7, Qt::Key_Return);
+        QVERIFY(web->Notice());
+        QVERIFY(web->Notice()->isVisible());
+        QVERIFY(!web->HomeView()->isVisible());
+        QCOMPARE(web->Notice()->geometry(), QRect(0, 16, 393, 361));
+        for (const char* needed : {"root", "velmor --run -- <游戏命令>", "kernel.yama.ptrace_scope"})
+            QVERIFY2(web->Notice()->text().contains(QString::fromUtf8(needed)), needed);
+
+        // Going somewhere again, back and forward break nothing; back returns to the home page.
         QTest::mouseClick(web->Command1, Qt::LeftButton);
         QTest::mouseClick(web->Command3, Qt::LeftButton);
+        QCOMPARE(web->showing(), WebPanel::Showing::Home);
         QTest::mouseClick(web->Command4, Qt::LeftButton);
+        QCOMPARE(web->showing(), WebPanel::Showing::Notice);
         QTest::qWait(1500);
         QVERIFY(!web->hasBrowser());
         QVERIFY(!web->WebBrowser1());
@@ -100,12 +110,17 @@ private slots:
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         QWidget window;
         WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
-        QVERIFY(!panel.RootNotice());
+        QVERIFY(panel.browserAllowed());
         window.resize(393, 377);
         window.show();
         panel.LoadHomePage();
+        QVERIFY(!panel.hasBrowser());
+        panel.Text7->lineEdit()->clear();
+        panel.Text7->setEditText(QStringLiteral("http://127.0.0.1:1/"));
+        panel.Command1_Click();
         QVERIFY(panel.hasBrowser());
-        QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("Velmor修改器 使用说明"), 30000);
+        QVERIFY(!panel.Notice());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.WebBrowser1()->url().toString().startsWith(QStringLiteral("http://127.0.0.1:1")), 30000);
         QVERIFY(EngineChildren() > 0);
     }
 };

@@ -5,12 +5,17 @@
 // desktop's openers on PATH are stand-ins that log every start.
 
 #include "web/WebPanel.h"
+#include <QTextBrowser>
+#include "OpenerStandIns.h"
+#include "web/WebAddressRule.h"
 #include "WebTestSupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QJsonArray>
+#include <QMimeData>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,6 +78,21 @@ const QByteArray kConsolePage =
     "setTimeout(function(){document.title='CONSOLE-DONE';},300);"
     "</script>";
 
+// Dialogs in a loop: shown, each would hold the window until answered.
+const QByteArray kDialogPage =
+    "<title>DIALOGS</title><script>"
+    "setTimeout(function(){for(var i=0;i<50;i++)alert(i);"
+    "var c=confirm('x');var p=prompt('y','z');document.title='ANSWERED '+c+' '+p;},100);"
+    "</script>";
+
+// Takes whatever is dropped on it and says how many files came.
+const QByteArray kDropPage =
+    "<title>DROP</title><body style='margin:0;height:300px'><script>"
+    "document.addEventListener('dragover',function(e){e.preventDefault();});"
+    "document.addEventListener('drop',function(e){e.preventDefault();"
+    "document.title='DROPPED '+e.dataTransfer.files.length;});"
+    "</script>";
+
 std::optional<PageServer::Reply> Pages(const QString& path, const QUrlQuery& query) {
     PageServer::Reply r;
     if (path == QLatin1String("/nav"))
@@ -87,6 +107,10 @@ std::optional<PageServer::Reply> Pages(const QString& path, const QUrlQuery& que
         r.body = kPermissionPage;
     else if (path == QLatin1String("/console"))
         r.body = kConsolePage;
+    else if (path == QLatin1String("/dialogs"))
+        r.body = kDialogPage;
+    else if (path == QLatin1String("/drop"))
+        r.body = kDropPage;
     else if (path == QLatin1String("/report"))
         r.body = "ok";
     else
@@ -114,16 +138,12 @@ int RunConsoleChild(const QString& url, bool plain) {
 class WebPanelSafetyTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString openerLog;
+    OpenerStandIns openers;
     QString localFile;
     std::unique_ptr<PageServer> server;
     std::unique_ptr<Fixture> f;
 
-    QString opened() const {
-        QFile log(openerLog);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
+    QString opened() const { return openers.opened(); }
     QString nav(const QString& how, const QString& to) const {
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("how"), how);
@@ -151,33 +171,17 @@ private slots:
     void pageNavigations();
     void fileChooserRefused();
     void permissionsRefusedAtOnce();
+    void dialogsShowNothing();
+    void dropsGiveThePageNothing();
     void consoleStaysOutOfStandardError();
     void cleanupTestCase();
 };
 
 void WebPanelSafetyTest::initTestCase() {
-    QVERIFY(dir.isValid());
-    openerLog = dir.filePath(QStringLiteral("opened.log"));
-    // Every program the desktop (or the engine) could hand an address to, as a logging stand-in.
-    QDir().mkpath(dir.filePath(QStringLiteral("bin")));
-    for (const char* name : {"xdg-open", "gio", "kde-open", "kde-open5", "gnome-open", "gvfs-open",
-                             "exo-open", "x-www-browser", "sensible-browser", "www-browser",
-                             "xdg-email", "browser"}) {
-        QFile tool(dir.filePath(QStringLiteral("bin/") + QLatin1String(name)));
-        QVERIFY(tool.open(QIODevice::WriteOnly));
-        tool.write("#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" + openerLog.toUtf8() + "'\n");
-        tool.close();
-        tool.setPermissions(tool.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-    }
-    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
-    qputenv("BROWSER", dir.filePath(QStringLiteral("bin/browser")).toUtf8());
-    qputenv("DEFAULT_BROWSER", dir.filePath(QStringLiteral("bin/browser")).toUtf8());
-    // The desktop's opener, asked directly, reaches the stand-in.
-    QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("someapp://control"))));
-    QTRY_VERIFY_WITH_TIMEOUT(opened().contains(QLatin1String("someapp://control")), 10000);
-    QFile::remove(openerLog);
+    // The desktop's opener, asked directly, reaches the stand-ins.
+    QVERIFY(openers.install());
 
-    localFile = dir.filePath(QStringLiteral("local.html"));
+    localFile = openers.path(QStringLiteral("local.html"));
     QFile local(localFile);
     QVERIFY(local.open(QIODevice::WriteOnly));
     local.write("<title>LOCAL</title>local file");
@@ -197,7 +201,7 @@ void WebPanelSafetyTest::openerStandInSeesAnUnguardedPage() {
     plain.show();
     plain.load(QUrl(nav(QStringLiteral("script"), QStringLiteral("someapp://unguarded"))));
     QTRY_VERIFY_WITH_TIMEOUT(opened().contains(QLatin1String("someapp://unguarded")), kLoadTimeoutMs);
-    QFile::remove(openerLog);
+    openers.forget();
 }
 
 void WebPanelSafetyTest::typedAddresses_data() {
@@ -234,7 +238,15 @@ void WebPanelSafetyTest::typedAddresses() {
     QSignalSpy started(f->view(), &QWebEngineView::loadStarted);
     TypeAddress(f->panel, address);
     QTest::mouseClick(f->panel.Command1, Qt::LeftButton);
-    if (!title.isEmpty()) {
+    if (velmor::web::IsHomePageAddress(QUrl(address))) {
+        // The built-in home page shows in its light view; the pages wait behind it unchanged.
+        QCOMPARE(f->panel.showing(), WebPanel::Showing::Home);
+        QCOMPARE(f->panel.HomeView()->documentTitle(), title);
+        QVERIFY(!started.wait(1000));
+        QCOMPARE(History(f->view()), history);
+        QTest::mouseClick(f->panel.Command4, Qt::LeftButton);
+        QCOMPARE(f->panel.showing(), WebPanel::Showing::Page);
+    } else if (!title.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(f->view()->title(), title, kLoadTimeoutMs);
         QCOMPARE(History(f->view()), history + QStringList{QUrl(address).toString()});
     } else {
@@ -269,6 +281,8 @@ void WebPanelSafetyTest::pageNavigations_data() {
     // the engine itself before the panel is asked: it shows its error page for that address.
     for (const QString& to : local + QStringList{"chrome://version"})
         QTest::addRow("redirect to %s", qPrintable(to.left(12))) << "redirect" << to << "error page";
+    // The blank document the engine makes by itself is no page either.
+    QTest::newRow("script to about:blank") << "script" << "about:blank" << "stays";
     QTest::newRow("popup of a web page") << "popup" << web << "stays";
     QTest::newRow("popup of an unknown scheme") << "popup" << outside.first() << "stays";
 }
@@ -338,6 +352,57 @@ void WebPanelSafetyTest::permissionsRefusedAtOnce() {
                              10000);
     QVERIFY2(!server->queries().join(' ').contains(QLatin1String("granted")),
              qPrintable(server->queries().join(' ')));
+}
+
+void WebPanelSafetyTest::dialogsShowNothing() {
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        before.insert(w);
+    QStringList appeared;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible()) {
+                appeared << QString::fromLatin1(w->metaObject()->className());
+                w->close();
+            }
+    });
+    watch.start(200);
+    // Fifty alerts, a confirm and a prompt: none is shown, each is answered "no" at once.
+    QVERIFY(go(server->url(QStringLiteral("/dialogs")), QStringLiteral("ANSWERED false null")));
+    QCOMPARE(appeared, QStringList());
+}
+
+// A file dragged onto a page: the page gets nothing (a plain view, the control, gets the file).
+void WebPanelSafetyTest::dropsGiveThePageNothing() {
+    const auto drop = [this](QWebEngineView* view) {
+        QWidget* target = view->focusProxy();
+        if (!target)
+            return;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(localFile)});
+        const QPoint at(40, 40);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+    };
+    QWebEngineView plain;
+    plain.resize(300, 300);
+    plain.show();
+    plain.load(QUrl(server->url(QStringLiteral("/drop"))));
+    QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROP"), kLoadTimeoutMs);
+    QTest::qWait(300);
+    drop(&plain);
+    QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROPPED 1"), 10000);
+
+    QVERIFY(go(server->url(QStringLiteral("/drop")), QStringLiteral("DROP")));
+    QTest::qWait(300);
+    drop(f->view());
+    QTest::qWait(1500);
+    QCOMPARE(f->view()->title(), QStringLiteral("DROP"));
 }
 
 void WebPanelSafetyTest::consoleStaysOutOfStandardError() {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBrowser>
 
 using velmor::WebPanel;
 using namespace velmor::test;
@@ -38,6 +39,7 @@ private slots:
     void backAndForwardFollowTheHistory();
     void unreachableAddressShowsTheErrorPage();
     void builtInHomePage();
+    void homePageAndPagesShareOneHistory();
     void windowOpensAndClosesThePanel();
 };
 
@@ -67,6 +69,7 @@ void WebPanelTest::controls() {
         QCOMPARE(b.button->text(), QString::fromUtf8(b.caption));
         QCOMPARE(b.button->geometry(), b.at);
     }
+    QCOMPARE(panel.HomeView()->geometry(), QRect(0, 16, 393, 361));
     QCOMPARE(panel.WebBrowser1()->geometry(), QRect(0, 16, 393, 361));
 }
 
@@ -186,15 +189,92 @@ void WebPanelTest::unreachableAddressShowsTheErrorPage() {
 }
 
 void WebPanelTest::builtInHomePage() {
-    Fixture f(QStringLiteral("qrc:/web/home.html"));
-    QVERIFY(f.homeLoaded());
-    QCOMPARE(f.view()->title(), QStringLiteral("Velmor修改器 使用说明"));
-    const QString text = PageText(f.view());
+    QWidget window;
+    WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+    panel.setGeometry(0, 0, 393, 377);
+    window.show();
+    panel.LoadHomePage();
+    // Shown by the light view: no engine.
+    QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+    QVERIFY(panel.HomeView()->isVisible());
+    QVERIFY(!panel.hasBrowser());
+    QCOMPARE(panel.HomeView()->documentTitle(), QStringLiteral("Velmor修改器 使用说明"));
+    const QString text = panel.HomeView()->toPlainText();
     for (const char* needed : {"物品修改", "屬性修改", "隊伍修改", "网页", "物品拣拾", "八卦图",
                                "武将召回", "关于", "kernel.yama.ptrace_scope", "sudo",
-                               "velmor --run -- %command%", "只显示 http 和 https 网页"})
+                               "velmor --run -- %command%", "只显示 http 和 https 网页",
+                               "Ctrl+Alt+H"})
         QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
     QVERIFY(!text.contains(QLatin1String("setcap")));
+    // What a save during a hold does is said truly: it does not lengthen the hold.
+    QVERIFY(!text.contains(QString::fromUtf8("要继续锁定，再按一次")));
+    QVERIFY(!panel.hasBrowser());
+}
+
+void WebPanelTest::homePageAndPagesShareOneHistory() {
+    PageServer server;
+    const QString a = server.url(QStringLiteral("/a")), b = server.url(QStringLiteral("/b"));
+    QWidget window;
+    WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+    panel.setGeometry(0, 0, 393, 377);
+    window.show();
+    panel.LoadHomePage();
+    QVERIFY(!panel.hasBrowser());
+    // Back and forward from the home page with nothing beside it do nothing.
+    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QTest::mouseClick(panel.Command4, Qt::LeftButton);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+    QVERIFY(!panel.hasBrowser());
+
+    // The first web page brings the engine in.
+    TypeAddress(panel, a);
+    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QVERIFY(panel.hasBrowser());
+    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Page);
+    QVERIFY(panel.WebBrowser1()->isVisible());
+    QVERIFY(!panel.HomeView()->isVisible());
+
+    // ← from the first web page: the home page; → the page again, unloaded.
+    QSignalSpy started(panel.WebBrowser1(), &QWebEngineView::loadStarted);
+    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+    QVERIFY(panel.HomeView()->isVisible());
+    QVERIFY(!panel.WebBrowser1()->isVisible());
+    QTest::mouseClick(panel.Command4, Qt::LeftButton);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Page);
+    QCOMPARE(panel.WebBrowser1()->title(), QStringLiteral("A"));
+    QCOMPARE(started.count(), 0);
+
+    // Within the pages, the engine's own history.
+    TypeAddress(panel, b);
+    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Page);
+    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+
+    // A new page from the home page starts afresh there: ← from it is the home page again, and
+    // a link of the home page to a web page opens in the engine.
+    emit panel.HomeView()->anchorClicked(QUrl(b));
+    QCOMPARE(panel.showing(), WebPanel::Showing::Page);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+
+    // The home page's own address goes to the home page; other links of it are not followed.
+    TypeAddress(panel, a);
+    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    TypeAddress(panel, QStringLiteral("qrc:/web/home.html"));
+    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+    for (const char* link : {"file:///etc/passwd", "mailto:a@b.c", "qrc:/guides/wei.txt"}) {
+        emit panel.HomeView()->anchorClicked(QUrl(QString::fromLatin1(link)));
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+    }
 }
 
 void WebPanelTest::windowOpensAndClosesThePanel() {

@@ -245,6 +245,22 @@ void ProtectionAskedOncePerRegionAndAttach() {
     CHECK_EQ(sim.get(L::Money, 2), std::optional<std::uint32_t>(2000), "Money after protect off");
 }
 
+// Why an open was refused, as the window tells the player: nothing for the game or for a
+// process that does not exist. (A process without the game's memory cannot be staged under
+// Wine: Wine maps its locale table over the game's addresses in every process.)
+void OpenRefusals() {
+    SimProcess sim(g_simPath, {"--seed", "3"});
+    START(sim);
+    mdlvr::Win32ProcessBackend backend;
+    const mdlvr::ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(sim.pid()));
+    CHECK(h != 0);
+    CHECK(backend.LastOpenRefusal() == mdlvr::OpenRefusal::None);
+    backend.CloseProcess(h);
+    CHECK(backend.OpenProcess(0xFFFFFFF0u) == 0);
+    CHECK(backend.LastOpenRefusal() == mdlvr::OpenRefusal::None);
+    CHECK_EQ(backend.openHandles(), 0, "open handles");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,5 +275,6 @@ int main(int argc, char** argv) {
         {"one handle open at a time", OneHandleOpenAtATime},
         {"game closed and started again", GameClosedAndStartedAgain},
         {"protection asked once per region and attach", ProtectionAskedOncePerRegionAndAttach},
+        {"open refusals", OpenRefusals},
     });
 }

@@ -114,9 +114,13 @@ bool DesktopSession::startWindowManager(const QString& rcXml) {
     return false;
 }
 
-qulonglong DesktopSession::startVelmor() {
-    velmor_.setProcessEnvironment(environment());
-    velmor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+qulonglong DesktopSession::startVelmor(const QStringList& extraEnvironment, bool keepErrors) {
+    QProcessEnvironment env = environment();
+    for (const QString& e : extraEnvironment)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    velmor_.setProcessEnvironment(env);
+    velmor_.setProcessChannelMode(keepErrors ? QProcess::SeparateChannels
+                                             : QProcess::ForwardedErrorChannel);
     velmor_.start(QStringLiteral(VELMOR_PATH), {});
     if (!velmor_.waitForStarted(10000)) {
         QTest::qFail("velmor did not start", __FILE__, __LINE__);
@@ -269,6 +273,35 @@ QSize DesktopSession::outerSize(qulonglong id) {
     const QSize size(g->width + 2 * g->border_width, g->height + 2 * g->border_width);
     free(g);
     return size;
+}
+
+QPoint DesktopSession::clientPosition(qulonglong id) {
+    const QString info = x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    return {Field(info, QStringLiteral("Absolute upper-left X")),
+            Field(info, QStringLiteral("Absolute upper-left Y"))};
+}
+
+qulonglong DesktopSession::topmostClient() {
+    const QString out = x(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                    QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString last = out.section(QLatin1Char(' '), -1).trimmed();
+    bool ok = false;
+    const qulonglong id = last.toULongLong(&ok, 16);
+    return ok ? id : 0;
+}
+
+bool DesktopSession::typeAddress(qulonglong id, QPoint box, const QString& address) {
+    // Keys go where the pointer's click put the focus, as a user's would (XTEST, not events
+    // sent to a window, which toolkits may ignore).
+    const auto xdotool = [this](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(10000) && p.exitCode() == 0;
+    };
+    return click(id, box.x(), box.y()) && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}) &&
+           xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), address}) &&
+           xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 bool DesktopSession::click(qulonglong id, int x0, int y0) {

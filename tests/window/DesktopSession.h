@@ -6,6 +6,7 @@
 // next check ends the test.
 
 #include <QProcess>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -28,7 +29,10 @@ public:
     // manages the screen.
     bool startWindowManager(const QString& rcXml = {});
     // Starts velmor and waits for its one visible window; gives its id (0 on failure).
-    qulonglong startVelmor();
+    // `extraEnvironment` ("NAME=value") is added to what velmor gets; with `keepErrors` its
+    // standard error is kept for velmorErrors() instead of passed on.
+    qulonglong startVelmor(const QStringList& extraEnvironment = {}, bool keepErrors = false);
+    QString velmorErrors() { return QString::fromUtf8(velmor_.readAllStandardError()); }
 
     // Runs an X tool on the session's display; gives its standard output, trimmed ("" when it
     // failed).
@@ -46,6 +50,12 @@ public:
     QMargins frameExtents(qulonglong id);
     // The outer size: the window manager's frame window around the client, border included.
     QSize outerSize(qulonglong id);
+    // Where the client area sits on the screen.
+    QPoint clientPosition(qulonglong id);
+    // The client window the window manager stacks on top of all others; 0 without a manager.
+    qulonglong topmostClient();
+    // Clicks the address box at `box`, replaces its text with `address` and presses Enter.
+    bool typeAddress(qulonglong id, QPoint box, const QString& address);
     // A left click at (x, y) of the client area.
     bool click(qulonglong id, int x, int y);
     // Polls every 20 ms until the one visible Velmor window has the client size `size`; gives

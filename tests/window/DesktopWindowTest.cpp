@@ -1,5 +1,6 @@
 // The real velmor binary on an X server of the test's own, with and without a window manager
-// (openbox): one native window from its first show to its exit, while the browser joins it;
+// (openbox): one native window from its first show through the home page, no browser engine
+// until a web page is asked for, then at most one new native window, in the same place;
 // and the client area at the layout's size under any frame, at start, with the web panel open
 // and after it closes, with the outer size following the frame.
 
@@ -14,8 +15,9 @@ using velmor::test::DesktopSession;
 class DesktopWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void oneNativeWindowFromStartToExit_data();
-    void oneNativeWindowFromStartToExit();
+    void oneNativeWindowUntilAWebPage_data();
+    void oneNativeWindowUntilAWebPage();
+    void withoutOpenGL();
     void clientAreaIsTheLayoutsUnderAnyFrame_data();
     void clientAreaIsTheLayoutsUnderAnyFrame();
 };
@@ -29,6 +31,7 @@ const QSize WebClient(394, 375);
 // Centres of the buttons used, in client pixels.
 const QPoint WebButton(360, 108);      // 网页 (cmdwy)
 const QPoint CloseWebButton(356, 8);   // 关闭网页, on the web panel
+const QPoint AddressBox(150, 8);       // the address box (Text7)
 const QPoint ExitButton(360, 228);     // 離開 (cmdexit), in the bottom row
 
 // openbox with its own default theme, and with a title font large enough that the title bar
@@ -47,13 +50,13 @@ bool Click(DesktopSession& s, qulonglong id, QPoint p) { return s.click(id, p.x(
 
 } // namespace
 
-void DesktopWindowTest::oneNativeWindowFromStartToExit_data() {
+void DesktopWindowTest::oneNativeWindowUntilAWebPage_data() {
     QTest::addColumn<bool>("windowManager");
     QTest::newRow("bare X server") << false;
     QTest::newRow("openbox") << true;
 }
 
-void DesktopWindowTest::oneNativeWindowFromStartToExit() {
+void DesktopWindowTest::oneNativeWindowUntilAWebPage() {
     QFETCH(bool, windowManager);
     DesktopSession s;
     QVERIFY(s.startXServer());
@@ -67,18 +70,12 @@ void DesktopWindowTest::oneNativeWindowFromStartToExit() {
     // meanwhile is still caught: its id differs from the first one for good.
     if (windowManager)
         QTRY_VERIFY_WITH_TIMEOUT(!s.frameExtents(id).isNull(), 10000);
-    // Opening the web panel at once makes the browser join the window while it is watched
-    // (the home page, loaded after the first paint, would create it a moment later anyway).
+    // The web panel with its home page: still the first window, and no browser engine.
     QVERIFY(Click(s, id, WebButton));
     QElapsedTimer watched;
     watched.start();
-    qint64 browserSeenAt = -1;
     int polls = 0;
-    // At least the first three seconds, and at least one more second after the browser's
-    // process is up, so the browser's drawing has certainly joined the window.
-    while (watched.elapsed() < 3000 ||
-           (browserSeenAt < 0 ? watched.elapsed() < 30000
-                              : watched.elapsed() < browserSeenAt + 1000)) {
+    while (watched.elapsed() < 3000) {
         const QList<qulonglong> ids = s.velmorWindows();
         ++polls;
         if (ids != QList<qulonglong>{id})
@@ -87,21 +84,81 @@ void DesktopWindowTest::oneNativeWindowFromStartToExit() {
                                  .arg(watched.elapsed())
                                  .arg(QVariant::fromValue(ids).toStringList().join(u' '))
                                  .arg(id)));
+        QVERIFY2(!s.browserProcessRuns(), "the browser engine started without a web page");
+        QThread::msleep(20);
+    }
+    QVERIFY2(polls > 50, "polled too rarely to see a re-created window");
+    QCOMPARE(s.waitForClientSize(WebClient), id);
+    const QPoint placed = s.clientPosition(id);
+
+    // A web page (nothing listens on port 1: the engine shows its error page, which is a page
+    // all the same). The engine joins; the native window may be made anew once, in place.
+    QVERIFY(s.typeAddress(id, AddressBox, QStringLiteral("http://127.0.0.1:1/")));
+    QList<qulonglong> seen{id};
+    watched.restart();
+    qint64 browserSeenAt = -1;
+    while (browserSeenAt < 0 ? watched.elapsed() < 30000 : watched.elapsed() < browserSeenAt + 2000) {
+        const QList<qulonglong> ids = s.velmorWindows();
+        if (ids.size() > 1)
+            QFAIL("two Velmor windows at once");
+        if (ids.size() == 1 && ids.first() != seen.last())
+            seen << ids.first();
         if (browserSeenAt < 0 && s.browserProcessRuns())
             browserSeenAt = watched.elapsed();
         QThread::msleep(20);
     }
     QVERIFY2(browserSeenAt >= 0, "the browser never started, so nothing was proved");
-    QVERIFY2(polls > 50, "polled too rarely to see a re-created window");
-    QCOMPARE(s.waitForClientSize(WebClient), id);
+    QVERIFY2(seen.size() <= 2, qPrintable(QStringLiteral("the window was made %1 times")
+                                              .arg(seen.size())));
+    const qulonglong now = seen.last();
+    QCOMPARE(s.waitForClientSize(WebClient), now);
+    QCOMPARE(s.clientPosition(now), placed);
+    if (windowManager)
+        QCOMPARE(s.topmostClient(), now);
 
-    QVERIFY(Click(s, id, CloseWebButton));
-    QCOMPARE(s.waitForClientSize(NormalClient), id);
-    QVERIFY(Click(s, id, ExitButton));
+    // A second page: no further window.
+    QVERIFY(s.typeAddress(now, AddressBox, QStringLiteral("http://127.0.0.1:1/again")));
+    QThread::msleep(1500);
+    QCOMPARE(s.velmorWindows(), QList<qulonglong>{now});
+
+    QVERIFY(Click(s, now, CloseWebButton));
+    QCOMPARE(s.waitForClientSize(NormalClient), now);
+    QVERIFY(Click(s, now, ExitButton));
     QVERIFY2(s.velmor().waitForFinished(15000), "velmor did not end on its exit button");
     QCOMPARE(s.velmor().exitStatus(), QProcess::NormalExit);
     QCOMPARE(s.velmor().exitCode(), 0);
     QVERIFY(s.velmorWindows().isEmpty());
+}
+
+// A display where no OpenGL context can be made: Velmor starts, every panel opens, the home
+// page shows; a web page gives the notice in its place and one line on standard error.
+void DesktopWindowTest::withoutOpenGL() {
+    DesktopSession s;
+    QVERIFY(s.startXServer());
+    QVERIFY(s.startWindowManager());
+    const qulonglong id = s.startVelmor({QStringLiteral("QT_XCB_GL_INTEGRATION=none")}, true);
+    QVERIFY(id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.frameExtents(id).isNull(), 10000);
+    // Every panel of the navigation column, the web panel last.
+    for (int top : {0, 360, 720, 1800, 2160, 2520, 2880, 1440}) {
+        QVERIFY(Click(s, id, QPoint(360, (top + 187) / 15)));
+        QThread::msleep(300);
+        QCOMPARE(s.velmor().state(), QProcess::Running);
+    }
+    QCOMPARE(s.waitForClientSize(WebClient), id);
+    QVERIFY(s.typeAddress(id, AddressBox, QStringLiteral("http://127.0.0.1:1/")));
+    QThread::msleep(2000);
+    QCOMPARE(s.velmor().state(), QProcess::Running);
+    QCOMPARE(s.velmorWindows(), QList<qulonglong>{id});
+    QVERIFY(!s.browserProcessRuns());
+    QVERIFY(Click(s, id, CloseWebButton));
+    QCOMPARE(s.waitForClientSize(NormalClient), id);
+    QVERIFY(Click(s, id, ExitButton));
+    QVERIFY2(s.velmor().waitForFinished(15000), "velmor did not end on its exit button");
+    QCOMPARE(s.velmor().exitCode(), 0);
+    const QStringList lines = s.velmorErrors().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QLatin1String("OpenGL")), qPrintable(lines.first()));
 }
 
 void DesktopWindowTest::clientAreaIsTheLayoutsUnderAnyFrame_data() {

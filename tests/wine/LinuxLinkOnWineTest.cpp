@@ -286,13 +286,15 @@ void WritesAtTheSameAddresses() {
     CHECK_EQ(link.ReadGameMemory(L::RecordField(0, Field::LifeCur), 2), 0x3412u,
              "LifeCur set by the game");
 
-    // A page the game made read-only under Wine stays unwritten, as on Windows.
+    // A page the game made read-only under Wine stays unwritten, as on Windows, from the next
+    // attach on: the protection is asked once per region and attach.
     const std::uint32_t money = game.get(L::Money, 2).value_or(0);
     CHECK(game.command("protect on") == "ok");
+    CHECK(link.AttachGame());
     CHECK(!link.WriteGameMemory(L::Money, money ^ 0x5555, 2));
     CHECK_EQ(game.get(L::Money, 2), std::optional<std::uint32_t>(money), "Money while protected");
     CHECK(game.command("protect off") == "ok");
-    CHECK(link.WriteGameMemory(L::Money, money ^ 0x5555, 2));
+    CHECK(link.WriteGameMemory(L::Money, money ^ 0x5555, 2)); // not found writable: asked again
     CHECK_EQ(game.get(L::Money, 2), std::optional<std::uint32_t>(money ^ 0x5555),
              "Money after protect off");
 }

@@ -1,0 +1,119 @@
+#include "ServiceBackend.h"
+
+#include "GameLink.h"
+#include "LinkWire.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mdlvr {
+
+ServiceBackend::~ServiceBackend() {
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+bool ServiceBackend::ask(const void* request, std::size_t requestSize, const void* payload,
+                         std::size_t payloadSize, void* reply, std::size_t replySize, void* data,
+                         std::size_t dataSize) {
+    if (socket_ < 0)
+        return false;
+    iovec out[2] = {{const_cast<void*>(request), requestSize}, {const_cast<void*>(payload), payloadSize}};
+    msghdr message{};
+    message.msg_iov = out;
+    message.msg_iovlen = payloadSize > 0 ? 2 : 1;
+    ssize_t n;
+    do
+        n = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(requestSize + payloadSize)) {
+        iovec in[2] = {{reply, replySize}, {data, dataSize}};
+        msghdr answer{};
+        answer.msg_iov = in;
+        answer.msg_iovlen = dataSize > 0 ? 2 : 1;
+        do
+            n = ::recvmsg(socket_, &answer, 0);
+        while (n < 0 && errno == EINTR);
+        if (n >= static_cast<ssize_t>(replySize))
+            return true;
+    }
+    // The service is gone (or answered out of turn): nothing more is asked of it.
+    ::close(socket_);
+    socket_ = -1;
+    return false;
+}
+
+std::uint32_t ServiceBackend::FindWindowProcess(std::string_view title) {
+    if (title != GameWindowTitle)
+        return 0;
+    wire::Request r{};
+    r.op = wire::Op::FindGame;
+    wire::Reply reply{};
+    return ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0) && reply.ok ? reply.pid : 0;
+}
+
+ProcessHandle ServiceBackend::OpenProcess(std::uint32_t pid) {
+    refusal_ = OpenRefusal::None;
+    wire::Request r{};
+    r.op = wire::Op::Open;
+    r.pid = pid;
+    wire::Reply reply{};
+    if (!ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0))
+        return 0;
+    if (!reply.ok) {
+        if (reply.refusal <= static_cast<std::uint8_t>(OpenRefusal::NotTheGame))
+            refusal_ = static_cast<OpenRefusal>(reply.refusal);
+        return 0;
+    }
+    return static_cast<ProcessHandle>(reply.handle);
+}
+
+bool ServiceBackend::ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer,
+                                std::size_t n) {
+    if (n == 0)
+        return false;
+    auto* to = static_cast<std::uint8_t*>(buffer);
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t part = std::min(n - done, wire::MaxTransfer);
+        wire::Request r{};
+        r.op = wire::Op::Read;
+        r.handle = h;
+        r.address = address + static_cast<std::uint32_t>(done);
+        r.size = static_cast<std::uint32_t>(part);
+        wire::Reply reply{};
+        if (!ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, to + done, part) || !reply.ok)
+            return false;
+        done += part;
+    }
+    return true;
+}
+
+bool ServiceBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
+                                 std::size_t n) {
+    if (n == 0 || n > wire::MaxTransfer)
+        return false;
+    wire::Request r{};
+    r.op = wire::Op::Write;
+    r.handle = h;
+    r.address = address;
+    r.size = static_cast<std::uint32_t>(n);
+    wire::Reply reply{};
+    return ask(&r, sizeof r, buffer, n, &reply, sizeof reply, nullptr, 0) && reply.ok;
+}
+
+void ServiceBackend::CloseProcess(ProcessHandle h) {
+    if (h == 0)
+        return;
+    wire::Request r{};
+    r.op = wire::Op::Close;
+    r.handle = h;
+    wire::Reply reply{};
+    ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0);
+}
+
+} // namespace mdlvr

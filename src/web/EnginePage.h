@@ -1,0 +1,49 @@
+#pragma once
+// The browser engine's part of the web panel, built only with the engine: the page class that
+// holds every navigation to the address rule, and the view that shows it.
+
+#include <QWebEnginePage>
+
+class QWebEngineView;
+class QWidget;
+
+namespace velmor::web {
+
+// The panel's page: pages stay pages. Every navigation, typed or started by the page (links,
+// redirects, scripts, forms, frames), passes the address rule; nothing is handed to an outside
+// program, no local file is offered or read, every permission is refused at once, no window is
+// opened, no dialog is shown, and what a page writes to its console stays out of the program's
+// standard error (a page could otherwise drive the user's terminal with escape sequences).
+class EnginePage : public QWebEnginePage {
+public:
+    explicit EnginePage(QObject* parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override {}
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    // The program shows no message boxes, and a page looping alert() must not lock the window.
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
+        return false;
+    }
+
+private:
+    QUrl lastAllowed_;
+};
+
+// A browser view with that page, accepting no drops (a dropped local file would reach the page).
+QWebEngineView* MakeEngineView(QWidget* parent);
+
+// Whether this desktop can make the OpenGL context the engine draws with. Without one the
+// engine's view cannot be shown at all (the window would die at its next paint).
+bool OpenGLUsable();
+
+// Leaves out Qt's complaint that no OpenGL context can be made, which comes at start on such a
+// display whether or not a web page is ever asked for; every other message passes as before.
+void QuietMissingOpenGLAtStart();
+
+} // namespace velmor::web

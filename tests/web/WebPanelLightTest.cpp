@@ -1,0 +1,123 @@
+// The web panel without its browser engine, in both builds: the home page in the light view
+// from the start, its anchors, and nothing started for the home page. In the build without the
+// engine: a web address that the user types and confirms goes to the desktop's browser, once;
+// nothing else does (another scheme, a link of the home page, a refused address).
+
+#include "web/WebPanel.h"
+#include "OpenerStandIns.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QtTest>
+
+using velmor::WebPanel;
+
+class WebPanelLightTest : public QObject {
+    Q_OBJECT
+    velmor::test::OpenerStandIns openers;
+
+    static void Type(WebPanel& panel, const QString& text) {
+        panel.Text7->lineEdit()->clear();
+        QTest::keyClicks(panel.Text7, text);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(openers.install()); }
+
+    void homePageInTheLightView() {
+        QWidget window;
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        panel.setGeometry(0, 0, 393, 377);
+        window.resize(393, 377);
+        window.show();
+        QVERIFY(panel.HomeView()->toPlainText().isEmpty());
+        panel.LoadHomePageAfterFirstPaint(&window);
+        QTRY_VERIFY(!panel.HomeView()->toPlainText().isEmpty());
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QCOMPARE(panel.HomeView()->geometry(), QRect(0, 16, 393, 361));
+        QCOMPARE(panel.Text7->currentText(), QStringLiteral("qrc:/web/home.html"));
+        QVERIFY(!panel.hasBrowser());
+        QCOMPARE(panel.HomeView()->documentTitle(), QStringLiteral("Velmor修改器 使用说明"));
+        // The address of an anchor of the home page scrolls to it.
+        QScrollBar* bar = panel.HomeView()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        Type(panel, QStringLiteral("qrc:/web/home.html#linux"));
+        QTest::keyClick(panel.Text7, Qt::Key_Return);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QVERIFY(openers.opened().isEmpty());
+    }
+
+#ifndef VELMOR_WEB_ENGINE
+    void typedWebAddressGoesToTheDesktopsBrowser_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<bool>("handedOff");
+        QTest::newRow("http, Enter") << "http://127.0.0.1:1/a?q=1" << true << true;
+        QTest::newRow("https, 转到") << "https://example.org/" << false << true;
+        QTest::newRow("mailto") << "mailto:a@example.org" << true << false;
+        QTest::newRow("file") << "file:///etc/passwd" << true << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
+        QTest::newRow("no scheme") << "127.0.0.1:1/a" << true << false;
+        QTest::newRow("engine page") << "chrome://crash" << true << false;
+        QTest::newRow("some app") << "someapp://control" << true << false;
+    }
+    void typedWebAddressGoesToTheDesktopsBrowser() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byEnter);
+        QFETCH(bool, handedOff);
+        QWidget window;
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        window.show();
+        panel.LoadHomePage();
+        openers.forget();
+        Type(panel, typed);
+        if (byEnter)
+            QTest::keyClick(panel.Text7, Qt::Key_Return);
+        else
+            QTest::mouseClick(panel.Command1, Qt::LeftButton);
+        if (handedOff) {
+            QTRY_VERIFY_WITH_TIMEOUT(!openers.opened().isEmpty(), 10000);
+            QTest::qWait(500); // a second start would show by now
+            const QStringList lines = openers.opened().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().endsWith(QLatin1Char(' ') + QUrl(typed).toString(QUrl::FullyEncoded)) ||
+                         lines.first().endsWith(QLatin1Char(' ') + typed),
+                     qPrintable(lines.first()));
+        } else {
+            QTest::qWait(1000);
+            QCOMPARE(openers.opened(), QString());
+        }
+        // The panel itself shows the home page still, with no browser and no notice.
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QVERIFY(!panel.hasBrowser());
+        QVERIFY(!panel.Notice());
+        QCOMPARE(panel.Text7->currentText(), typed);
+    }
+
+    void pageLinksAndTheStartLeaveNothing() {
+        QWidget window;
+        // Even a web page set as the home page is not handed off at start.
+        WebPanel web(QStringLiteral("http://127.0.0.1:1/home"), &window);
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        window.show();
+        web.LoadHomePage();
+        panel.LoadHomePage();
+        openers.forget();
+        for (const char* link : {"http://127.0.0.1:1/a", "https://example.org/", "mailto:a@b.c",
+                                 "file:///etc/passwd"})
+            emit panel.HomeView()->anchorClicked(QUrl(QString::fromLatin1(link)));
+        QTest::mouseClick(panel.Command3, Qt::LeftButton);
+        QTest::mouseClick(panel.Command4, Qt::LeftButton);
+        QTest::qWait(1000);
+        QCOMPARE(openers.opened(), QString());
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+    }
+#endif
+};
+
+QTEST_MAIN(WebPanelLightTest)
+#include "WebPanelLightTest.moc"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine for ctest (the Windows build's CMAKE_CROSSCOMPILING_EMULATOR):
+#
+#   tests/wine/wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#
+# The caller sets WINEPREFIX (a prefix made once with `wineboot -i`, so that no test pays for
+# making one and tests running side by side share one wineserver) and DISPLAY (Wine shows every
+# window there, the stand-in game's too). Programs run with the 64-bit loader: Debian's `wine`
+# prefers the 32-bit one once Wine's 32-bit part is installed, which then starts a 64-bit program
+# through a second process, or fails where the kernel runs no 32-bit programs. VELMOR_WINE64
+# names another loader. The program's exit code is this script's.
+set -u
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 PROGRAM.exe [ARGUMENTS...]" >&2
+    exit 2
+fi
+if [ -z "${WINEPREFIX:-}" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "$0: WINEPREFIX must name a Wine prefix made beforehand (WINEPREFIX=DIR wine64 wineboot -i)" >&2
+    exit 2
+fi
+if [ -z "${DISPLAY:-}" ]; then
+    echo "$0: DISPLAY is not set; Wine needs an X server (without one it hangs)" >&2
+    exit 2
+fi
+
+wine64=${VELMOR_WINE64:-}
+if [ -z "$wine64" ]; then
+    if command -v wine64 >/dev/null; then
+        wine64=$(command -v wine64)
+    elif [ -x /usr/lib/wine/wine64 ]; then
+        wine64=/usr/lib/wine/wine64
+    else
+        wine64=$(command -v wine) || { echo "$0: wine not found (Debian packages: wine wine64)" >&2; exit 2; }
+    fi
+fi
+
+export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+exec "$wine64" "$@"
