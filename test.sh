@@ -11,6 +11,8 @@
 #   Wine against the 64-bit and the 32-bit stand-in game (the game itself is a 32-bit program),
 #   the real velmor.exe driven under Wine beside the stand-in, and the unit, widget and
 #   end-to-end tests of the Windows build run under Wine;
+#   the Windows zip and per-user installer built from that build, installed, started and
+#   removed again in a fresh Wine prefix;
 #   the Debian package built from the Release build, its files checked and its program started;
 #   the real binary under a window manager (the tests start their own Xvfb and openbox).
 # The one stage that may not run is a 32-bit game on a kernel that cannot execute 32-bit
@@ -232,6 +234,14 @@ else
   stage "Windows program under Wine: velmor.exe beside the stand-in" \
     tests/wine/velmor-exe-check.sh --prefix "$wine_prefix" --shot build/win/velmor-under-wine.png \
     build/win
+fi
+# The zip and the per-user installer, tried in a fresh Wine prefix of their own.
+if [ ! -x packaging/check-windows-package.sh ]; then
+  missing "Windows package" "packaging/check-windows-package.sh is missing or not executable"
+elif [ "$wingui_ok" -ne 1 ]; then
+  missing "Windows package" "the Windows build failed"
+else
+  stage "Windows package" packaging/check-windows-package.sh build/win
 fi
 
 # The unit, widget and end-to-end tests of the Windows build, each run under Wine by ctest
