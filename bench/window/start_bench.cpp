@@ -1,0 +1,326 @@
+// What starting Velmor costs, side by side in one run, in three arrangements:
+//   plain   a plain Qt Widgets window of Velmor's size: the floor;
+//   before  the window as it was: a hidden Qt Quick widget made the window OpenGL-composited
+//           from its first frame, and the browser engine started after the first paint to show
+//           the home page;
+//   now     the window as it is: a plain window, the home page in the light view, the engine
+//           only when a web page is asked for.
+// Each measurement is a fresh process spawned by this program. It reports:
+//   first paint   spawn to the first paint flushed to the X server (the mapped, drawn window);
+//   memory        the proportional set size (PSS) of its whole process tree 5 s after start;
+//   hold CPU      the CPU its process tree uses during a protagonist hold against the running
+//                 stand-in game (全能, 保存), over 10 s, in percent of one core;
+//   first page    the time from asking for a web page to the page (the engine's error page for
+//                 a port nobody listens on: a page all the same), and the tree's PSS 5 s later.
+// Rounds interleave the arrangements, so a busy machine weighs on all of them alike; medians and
+// ratios are printed. Needs an X display (DISPLAY) and the stand-in game (--sim PATH or built).
+
+#include "attributes/AttributePanel.h"
+#include "link/GameLink.h"
+#include "link/PlatformBackend.h"
+#include "support/BenchSupport.h"
+#include "web/WebPanel.h"
+#include "window/MainWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QQuickWidget>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const Arrangements[] = {"plain", "before", "now"};
+
+// The process and all its descendants, from /proc.
+std::set<int> Tree(int root) {
+    std::map<int, int> parent;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1)
+            parent[pid] = rest[1].toInt();
+    }
+    std::set<int> tree{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, ppid] : parent)
+            if (tree.count(ppid) && tree.insert(pid).second)
+                grew = true;
+    }
+    return tree;
+}
+
+double TreePssMiB() {
+    long kib = 0;
+    for (int pid : Tree(::getpid())) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:"))
+                kib += line.mid(4).trimmed().split(' ').first().toLong();
+    }
+    return kib / 1024.0;
+}
+
+// CPU seconds used so far by the process tree (user and system).
+double TreeCpuSeconds() {
+    long ticks = 0;
+    for (int pid : Tree(::getpid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 12)
+            ticks += f[11].toLong() + f[12].toLong();
+    }
+    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+}
+
+void Say(const char* format, double value) {
+    std::printf(format, value);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The child: one arrangement, its figures as lines on stdout.
+int RunChild(int argc, char** argv, const std::string& arrangement) {
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const QElapsedTimer sinceStart = [] { QElapsedTimer t; t.start(); return t; }();
+    QApplication app(argc, argv);
+    auto backend = mdlvr::CreatePlatformBackend();
+    mdlvr::GameLink link(*backend);
+    std::unique_ptr<QWidget> plain;
+    std::unique_ptr<velmor::MainWindow> window;
+    QWidget* shown = nullptr;
+    if (arrangement == "plain") {
+        plain = std::make_unique<QWidget>();
+        plain->setFixedSize(394, 242);
+        new QLabel(QStringLiteral("Velmor修改器"), plain.get());
+        shown = plain.get();
+    } else {
+        window = std::make_unique<velmor::MainWindow>(link, QStringLiteral("qrc:/web/home.html"));
+        shown = window.get();
+        if (arrangement == "before") {
+            // A hidden widget of the engine's kind settled the window's kind before the first show.
+            auto* surfaceKind = new QQuickWidget(window.get());
+            surfaceKind->hide();
+        }
+    }
+
+    bool painted = false;
+    struct PaintWatch : QObject {
+        QWidget* window = nullptr;
+        std::function<void()> onFlushed;
+        bool sawPaint = false;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (!onFlushed)
+                return false;
+            if (watched == window && e->type() == QEvent::Paint)
+                sawPaint = true;
+            if (watched->isWindowType() &&
+                (e->type() == QEvent::Expose || e->type() == QEvent::UpdateRequest)) {
+                watched->event(e);
+                if (sawPaint) {
+                    auto f = std::move(onFlushed);
+                    onFlushed = nullptr;
+                    f();
+                }
+                return true;
+            }
+            return false;
+        }
+    } watch;
+    watch.window = shown;
+    watch.onFlushed = [&] {
+        painted = true;
+        std::printf("painted\n");
+        std::fflush(stdout);
+        // As it was: the engine started after the first paint to load the home page.
+        if (arrangement == "before")
+            QTimer::singleShot(0, [&] {
+                window->farwy->WebBrowser1()->load(QUrl(QStringLiteral("qrc:/web/home.html")));
+            });
+    };
+    app.installEventFilter(&watch);
+
+    // 5 s after start: memory. Then the hold and the first web page.
+    QTimer::singleShot(std::max<qint64>(0, 5000 - sinceStart.elapsed()), [&] {
+        Say("pss %.1f", TreePssMiB());
+        if (!window) {
+            app.quit();
+            return;
+        }
+        window->cmdsx->click();
+        window->faesx->cmdsxqn->click();
+        window->faesx->cmdsxbc->click();
+        const double cpuBefore = TreeCpuSeconds();
+        QTimer::singleShot(10000, [&, cpuBefore] {
+            Say("holdcpu %.2f", (TreeCpuSeconds() - cpuBefore) / 10.0 * 100.0);
+            window->faesx->StopAllHolds();
+            window->cmdwy->click();
+            velmor::WebPanel* web = window->farwy;
+            web->Text7->setEditText(QStringLiteral("http://127.0.0.1:1/"));
+            auto* asked = new QElapsedTimer;
+            asked->start();
+            web->Command1_Click();
+            if (!web->hasBrowser()) {
+                std::fprintf(stderr, "no browser for the web page\n");
+                app.exit(1);
+                return;
+            }
+            QObject::connect(web->WebBrowser1(), &QWebEngineView::loadFinished, &app, [&, asked] {
+                static bool once = false;
+                if (once)
+                    return;
+                once = true;
+                Say("pagems %.1f", double(asked->elapsed()));
+                QTimer::singleShot(5000, [&] {
+                    Say("pagepss %.1f", TreePssMiB());
+                    app.quit();
+                });
+            });
+        });
+    });
+    QTimer::singleShot(90000, [&] { app.exit(1); });
+    if (window)
+        window->Form_Load();
+    else
+        shown->show();
+    const int code = app.exec();
+    return painted ? code : 1;
+}
+
+using Figures = std::map<std::string, double>;
+
+Figures Spawn(const std::string& self, const std::string& arrangement) {
+    int out[2];
+    if (::pipe(out) != 0)
+        std::exit(2);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(self.c_str(), self.c_str(), "--child", arrangement.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* in = ::fdopen(out[0], "r");
+    Figures f;
+    char line[256];
+    while (std::fgets(line, sizeof line, in)) {
+        if (std::strcmp(line, "painted\n") == 0)
+            f["paintms"] = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+        else {
+            char name[32];
+            double value = 0;
+            if (std::sscanf(line, "%31s %lf", name, &value) == 2)
+                f[name] = value;
+        }
+    }
+    std::fclose(in);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!f.count("paintms") || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "velmor_start_bench: the %s run did not finish cleanly\n",
+                     arrangement.c_str());
+        velmor::bench::StopSim();
+        std::exit(1);
+    }
+    return f;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+        return RunChild(argc, argv, argv[2]);
+
+    const std::string sim = velmor::bench::TakeSimPath(argc, argv);
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: %s [--rounds N] [--sim PATH]   (needs an X display)\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "velmor_start_bench: needs an X display (DISPLAY is not set)\n");
+        return 2;
+    }
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return 2;
+    self[n] = '\0';
+    velmor::bench::StartSim(sim);
+
+    std::map<std::string, std::map<std::string, std::vector<double>>> all;
+    for (int r = 0; r < rounds; ++r) {
+        for (const char* a : Arrangements) {
+            const Figures f = Spawn(self, a);
+            std::printf("round %d  %-6s", r + 1, a);
+            for (const auto& [name, value] : f) {
+                all[a][name].push_back(value);
+                std::printf("  %s %.1f", name.c_str(), value);
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    velmor::bench::StopSim();
+
+    const auto med = [&](const char* a, const char* name) { return Median(all[a][name]); };
+    std::printf("\nmedians        first paint ms   PSS MiB   hold CPU %%   first page ms   PSS after MiB\n");
+    for (const char* a : Arrangements)
+        std::printf("%-8s %18.1f %9.1f %12.2f %15.1f %15.1f\n", a, med(a, "paintms"), med(a, "pss"),
+                    med(a, "holdcpu"), med(a, "pagems"), med(a, "pagepss"));
+    std::printf("\nfirst paint, now / plain:     %.2f\n", med("now", "paintms") / med("plain", "paintms"));
+    std::printf("first paint, before / plain:  %.2f\n", med("before", "paintms") / med("plain", "paintms"));
+    std::printf("memory 5 s after start, before / now:  %.2f\n", med("before", "pss") / med("now", "pss"));
+    std::printf("hold CPU, before / now:  %.2f\n", med("before", "holdcpu") / std::max(0.01, med("now", "holdcpu")));
+    return 0;
+}
