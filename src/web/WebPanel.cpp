@@ -140,14 +140,6 @@ QWebEngineView* WebPanel::WebBrowser1() {
         view->setObjectName(QStringLiteral("WebBrowser1"));
         PlacePageArea(view);
         view->hide();
-        // The first page loaded after the home page: going back from it returns to the home
-        // page, whatever the engine's history holds before it.
-        connect(view, &QWebEngineView::urlChanged, this, [this, view] {
-            if (firstPagePending_) {
-                firstPagePending_ = false;
-                firstPageIndex_ = view->history()->currentItemIndex();
-            }
-        });
         browser_ = view;
     }
     return static_cast<QWebEngineView*>(browser_);
@@ -224,9 +216,12 @@ void WebPanel::OpenWebPage(const QUrl& url) {
         return;
     }
     // Leaving the home page (or a notice) for a page starts the pages' part of the history anew
-    // from there.
-    if (showing_ != Showing::Page && !homeIsWebPage_)
-        firstPagePending_ = true;
+    // from there: the new page is the entry after the engine's current one (or its first), and
+    // going back from it returns to the home page.
+    if (showing_ != Showing::Page && !homeIsWebPage_) {
+        QWebEngineHistory* history = view->history();
+        firstPageIndex_ = history->count() == 0 ? 0 : history->currentItemIndex() + 1;
+    }
     ShowPage();
     view->load(url);
 #else

@@ -113,7 +113,6 @@ private:
     Showing forwardOfHome_ = Showing::Home;
     // The engine's history entry of the first page after the home page.
     int firstPageIndex_ = 0;
-    bool firstPagePending_ = false;
     bool browserAllowed_ = true;
     // A web home page (a setting) lives in the engine's history, not in the light view.
     bool homeIsWebPage_ = false;

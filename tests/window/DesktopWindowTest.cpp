@@ -75,7 +75,8 @@ void DesktopWindowTest::oneNativeWindowUntilAWebPage() {
     QElapsedTimer watched;
     watched.start();
     int polls = 0;
-    while (watched.elapsed() < 3000) {
+    // At least 3 s and at least 60 looks, however slow the machine (15 s at most).
+    while ((watched.elapsed() < 3000 || polls <= 60) && watched.elapsed() < 15000) {
         const QList<qulonglong> ids = s.velmorWindows();
         ++polls;
         if (ids != QList<qulonglong>{id})
