@@ -98,12 +98,19 @@ void DesktopWindowTest::oneNativeWindowUntilAWebPage() {
     QList<qulonglong> seen{id};
     watched.restart();
     qint64 browserSeenAt = -1;
-    while (browserSeenAt < 0 ? watched.elapsed() < 30000 : watched.elapsed() < browserSeenAt + 2000) {
+    // Until the engine's process is up and the window made anew has settled for a second (a
+    // slow machine takes its time), or 20 s after the engine came without a new window.
+    qint64 newWindowAt = -1;
+    while (browserSeenAt < 0 ? watched.elapsed() < 30000
+                             : (newWindowAt < 0 ? watched.elapsed() < browserSeenAt + 20000
+                                                : watched.elapsed() < newWindowAt + 1000)) {
         const QList<qulonglong> ids = s.velmorWindows();
         if (ids.size() > 1)
             QFAIL("two Velmor windows at once");
-        if (ids.size() == 1 && ids.first() != seen.last())
+        if (ids.size() == 1 && ids.first() != seen.last()) {
             seen << ids.first();
+            newWindowAt = watched.elapsed();
+        }
         if (browserSeenAt < 0 && s.browserProcessRuns())
             browserSeenAt = watched.elapsed();
         QThread::msleep(20);
