@@ -70,6 +70,8 @@ trap 'exit 130' INT TERM
 
 fail() {
     echo "FAIL: $*"
+    # What the screen showed then, beside the screenshot asked for.
+    [ -n "$shot" ] && command -v import >/dev/null && import -window root "${shot%.png}-failed.png" 2>/dev/null
     exit 1
 }
 pass() { echo "PASS: $*"; }
@@ -83,15 +85,15 @@ mkfifo "$work/sim.in"
 exec 7<>"$work/sim.in"
 "$wine64" "$sim" --drain <"$work/sim.in" >"$work/sim.out" 2>/dev/null &
 sim_pid=$!
-answers=0
-# sim COMMAND: sends one command and prints its answer line.
+# sim COMMAND: sends one command and prints its answer line (the line after those there were;
+# no counter kept, so it works inside $(...) too).
 sim() {
+    local before i
+    before=$(grep -c '' "$work/sim.out")
     echo "$1" >&7
-    answers=$((answers + 1))
-    local i
     for i in $(seq 1 100); do
-        if [ "$(grep -c '' "$work/sim.out")" -gt "$answers" ]; then
-            sed -n "$((answers + 1))p" "$work/sim.out"
+        if [ "$(grep -c '' "$work/sim.out")" -gt "$before" ]; then
+            sed -n "$((before + 1))p" "$work/sim.out" | tr -d '\r'
             return 0
         fi
         sleep 0.05
