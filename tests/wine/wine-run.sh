@@ -43,6 +43,11 @@ if [ -z "$wine64" ]; then
 fi
 
 export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine keeps the Linux side's QT_* variables from Windows programs (they are meant for Linux
+# programs) and hands over WINEQT_* ones as QT_* instead: the tests' own settings go that way.
+while IFS= read -r name; do
+    export "WINE$name=${!name}"
+done < <(compgen -e | grep '^QT_')
 if [ "$make_prefix" -eq 1 ]; then
     [ -f "$WINEPREFIX/system.reg" ] && exit 0
     # The registry files appear when the prefix's wineserver ends, a few seconds after wineboot.
