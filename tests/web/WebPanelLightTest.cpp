@@ -55,20 +55,23 @@ private slots:
     void typedWebAddressGoesToTheDesktopsBrowser_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("byEnter");
-        QTest::addColumn<bool>("handedOff");
-        QTest::newRow("http, Enter") << "http://127.0.0.1:1/a?q=1" << true << true;
-        QTest::newRow("https, 转到") << "https://example.org/" << false << true;
-        QTest::newRow("mailto") << "mailto:a@example.org" << true << false;
-        QTest::newRow("file") << "file:///etc/passwd" << true << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
-        QTest::newRow("no scheme") << "127.0.0.1:1/a" << true << false;
-        QTest::newRow("engine page") << "chrome://crash" << true << false;
-        QTest::newRow("some app") << "someapp://control" << true << false;
+        QTest::addColumn<QString>("handedOff"); // the address the browser gets; empty: none
+        QTest::newRow("http, Enter")
+            << "http://127.0.0.1:1/a?q=1" << true << "http://127.0.0.1:1/a?q=1";
+        QTest::newRow("https, 转到") << "https://example.org/" << false << "https://example.org/";
+        QTest::newRow("mailto") << "mailto:a@example.org" << true << QString();
+        QTest::newRow("file") << "file:///etc/passwd" << true << QString();
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << QString();
+        // Completed to a web address, as a browser's address box does.
+        QTest::newRow("no scheme") << "127.0.0.1:1/a" << true << "http://127.0.0.1:1/a";
+        QTest::newRow("no scheme, 转到") << "example.org" << false << "http://example.org/";
+        QTest::newRow("engine page") << "chrome://crash" << true << QString();
+        QTest::newRow("some app") << "someapp://control" << true << QString();
     }
     void typedWebAddressGoesToTheDesktopsBrowser() {
         QFETCH(QString, typed);
         QFETCH(bool, byEnter);
-        QFETCH(bool, handedOff);
+        QFETCH(QString, handedOff);
         QWidget window;
         WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
         window.show();
@@ -79,14 +82,12 @@ private slots:
             QTest::keyClick(panel.Text7, Qt::Key_Return);
         else
             QTest::mouseClick(panel.Command1, Qt::LeftButton);
-        if (handedOff) {
+        if (!handedOff.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!openers.opened().isEmpty(), 10000);
             QTest::qWait(500); // a second start would show by now
             const QStringList lines = openers.opened().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), 1);
-            QVERIFY2(lines.first().endsWith(QLatin1Char(' ') + QUrl(typed).toString(QUrl::FullyEncoded)) ||
-                         lines.first().endsWith(QLatin1Char(' ') + typed),
-                     qPrintable(lines.first()));
+            QVERIFY2(lines.first().endsWith(QLatin1Char(' ') + handedOff), qPrintable(lines.first()));
         } else {
             QTest::qWait(1000);
             QCOMPARE(openers.opened(), QString());
