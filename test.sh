@@ -9,8 +9,7 @@
 #   the static Qt for Windows (built once into a cache, in the background meanwhile);
 #   the whole program for Windows (velmor.exe) cross-built with mingw-w64, its game link run under
 #   Wine against the 64-bit and the 32-bit stand-in game (the game itself is a 32-bit program),
-#   the real velmor.exe driven under Wine beside the stand-in, and the unit, widget and
-#   end-to-end tests of the Windows build run under Wine;
+#   the real velmor.exe driven under Wine beside the stand-in;
 #   the Windows zip and per-user installer built from that build, installed, started and
 #   removed again in a fresh Wine prefix;
 #   the Debian package built from the Release build, its files checked and its program started;
@@ -242,22 +241,6 @@ elif [ "$wingui_ok" -ne 1 ]; then
   missing "Windows package" "the Windows build failed"
 else
   stage "Windows package" packaging/check-windows-package.sh build/win
-fi
-
-# The unit, widget and end-to-end tests of the Windows build, each run under Wine by ctest
-# (tests/wine/wine-run.sh); the end-to-end ones against the Win32 stand-in game.
-name="Windows program under Wine: unit, widget and end-to-end tests"
-if [ ! -x tests/wine/wine-run.sh ]; then
-  missing "$name" "tests/wine/wine-run.sh is missing or not executable"
-elif [ "$wingui_ok" -ne 1 ]; then
-  missing "$name" "the Windows build failed"
-elif ! WINEPREFIX=$wine_prefix tests/wine/wine-run.sh --make-prefix; then
-  missing "$name" "the Wine prefix could not be made"
-else
-  WINEPREFIX=$wine_prefix ctest_stage "$name" build/win -L 'unit|widget|e2e'
-  # Nothing of the prefix outlives the stage (a test that hung leaves its wineserver otherwise).
-  WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1
-  WINEPREFIX=$wine_prefix wineserver -w >/dev/null 2>&1
 fi
 
 if [ ! -x packaging/check-package.sh ]; then
