@@ -25,19 +25,9 @@ for tool in wine:wine wineserver:wine makensis:nsis unzip:unzip xdotool:xdotool 
   od:coreutils; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian package ${tool#*:})"
 done
-# The 64-bit loader, picked as tests/wine/run-wine-tests.sh does: Debian's `wine` prefers the
-# 32-bit one once wine32 is installed, which cannot start at all on a kernel without 32-bit
-# support.
-wine64=${VELMOR_WINE64:-}
-if [ -z "$wine64" ]; then
-  if command -v wine64 >/dev/null; then
-    wine64=$(command -v wine64)
-  elif [ -x /usr/lib/wine/wine64 ]; then
-    wine64=/usr/lib/wine/wine64
-  else
-    wine64=$(command -v wine)
-  fi
-fi
+# The 64-bit loader (scripts/wine64.sh says why).
+. "$(dirname "$0")/../scripts/wine64.sh"
+velmor_pick_wine64 || fail "wine is missing (Debian packages wine wine64)"
 
 # One locale whatever the caller's: Wine's prefix, and so the installer's language, follow it.
 export LC_ALL=C.UTF-8

@@ -75,20 +75,9 @@ case $(pe_machine "$sim") in
 *) echo "$0: $sim is not a 32-bit or 64-bit x86 Windows program" >&2; exit 2 ;;
 esac
 
-# The loader for 64-bit programs. Debian's `wine` prefers the 32-bit loader once wine32 is
-# installed, which then starts a 64-bit program through a second process, or fails outright where
-# the kernel runs no 32-bit programs; the 64-bit loader runs them directly. Wine builds with only
-# one loader call it `wine`.
-wine64=${VELMOR_WINE64:-}
-if [ -z "$wine64" ]; then
-    if command -v wine64 >/dev/null; then
-        wine64=$(command -v wine64)
-    elif [ -x /usr/lib/wine/wine64 ]; then
-        wine64=/usr/lib/wine/wine64
-    else
-        wine64=$(command -v wine)
-    fi
-fi
+# The loader for 64-bit programs (scripts/wine64.sh says why).
+. "$(dirname "$0")/../../scripts/wine64.sh"
+velmor_pick_wine64 || { echo "$0: wine not found (Debian packages: wine wine64)" >&2; exit 2; }
 # The Linux side starts the stand-in the way a player starts the game.
 if [ "$bits" -eq 32 ]; then game_loader=wine; else game_loader=$wine64; fi
 

@@ -39,12 +39,8 @@ done
 for c in wineserver xdotool timeout mkfifo; do
     command -v "$c" >/dev/null || { echo "$0: $c not found" >&2; exit 2; }
 done
-wine64=${VELMOR_WINE64:-}
-if [ -z "$wine64" ]; then
-    if command -v wine64 >/dev/null; then wine64=$(command -v wine64)
-    elif [ -x /usr/lib/wine/wine64 ]; then wine64=/usr/lib/wine/wine64
-    else wine64=$(command -v wine); fi
-fi
+. "$(dirname "$0")/../../scripts/wine64.sh"
+velmor_pick_wine64 || { echo "$0: wine not found" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-exe.XXXXXX") || exit 2
 if [ -n "$prefix" ]; then

@@ -31,16 +31,8 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 2
 fi
 
-wine64=${VELMOR_WINE64:-}
-if [ -z "$wine64" ]; then
-    if command -v wine64 >/dev/null; then
-        wine64=$(command -v wine64)
-    elif [ -x /usr/lib/wine/wine64 ]; then
-        wine64=/usr/lib/wine/wine64
-    else
-        wine64=$(command -v wine) || { echo "$0: wine not found (Debian packages: wine wine64)" >&2; exit 2; }
-    fi
-fi
+. "$(dirname "$0")/../../scripts/wine64.sh"
+velmor_pick_wine64 || { echo "$0: wine not found (Debian packages: wine wine64)" >&2; exit 2; }
 
 export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine keeps the Linux side's QT_* variables from Windows programs (they are meant for Linux
