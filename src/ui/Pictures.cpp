@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -88,8 +89,13 @@ QPixmap Word(QSize size, const QString& text, const QColor& top, const QColor& b
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
 
-    p.setFont(PixelFont(pixels, true));
     const QRect box = wordBox.isEmpty() ? img.rect() : wordBox;
+    // Fonts differ from machine to machine (Windows' own Song face, a fallback elsewhere, Wine's
+    // rendering): a word that would not fit its box is drawn smaller rather than cut at both ends.
+    QFont font = PixelFont(pixels, true);
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > box.width())
+        font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
     p.setPen(QColor(0, 0, 0, 150));
     p.drawText(box.translated(1, 1), Qt::AlignCenter, text);
     p.setPen(ink);

@@ -3,6 +3,7 @@
 #include "ui/Look.h"
 #include "ui/Pictures.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace velmor {
@@ -33,8 +34,14 @@ AboutPanel::AboutPanel(QWidget* parent) : QFrame(parent) {
     QFont f = look::SongFont(9, false);
     // 45 characters in a 121 x 65 pixel box: 11 a line, five lines.
     f.setPixelSize(11);
-    Label8->setFont(f);
     Place(Label8, 2520, 1800, 1815, 975);
+    // A machine whose Song face has taller lines (Wine's fallback) gets a pixel smaller, so the
+    // note's last line is never cut.
+    while (f.pixelSize() > 8 &&
+           QFontMetrics(f).boundingRect(QRect(0, 0, Label8->width(), 10000), Qt::TextWordWrap, Note).height() >
+               Label8->height())
+        f.setPixelSize(f.pixelSize() - 1);
+    Label8->setFont(f);
 }
 
 } // namespace velmor

@@ -23,6 +23,9 @@ struct BadgeFixture : PanelFixture {
             game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(slot), 2);
         host.resize(400, 300);
         host.show();
+        // Looks are compared before and after a hold: the focus frame a style draws round the
+        // focused button must already be where it stays (Windows' style draws one).
+        (void)QTest::qWaitForWindowActive(&host);
     }
     static int shown(const QPushButton* b) { return b->property("holdSecondsLeft").toInt(); }
     static QImage look(QPushButton* b) { return b->grab().toImage(); }
