@@ -675,7 +675,9 @@ void ItemPanelTest::scrollingKeepsQuantitiesLevel() {
     QCOMPARE(panel->List3->TopIndex(), 17);
     // A mouse move over List2 brings back a List3 that was scrolled on its own.
     panel->List3->setTopIndex(2);
-    QTest::mouseMove(panel->List2->viewport(), QPoint(10, 10));
+    // Sent to the window as the windowing system would: moving the real pointer reaches whatever
+    // window lies on top there, which may be another test's when tests share a display.
+    QTest::mouseMove(panel->windowHandle(), panel->List2->viewport()->mapTo(panel.get(), QPoint(10, 10)));
     QTRY_COMPARE(panel->List3->TopIndex(), 17);
     // Level row by row, not only at the top: each quantity sits beside its name, though the
     // names are CJK text and the quantities digits in another font.
