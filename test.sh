@@ -34,70 +34,120 @@ velmor_install_packages "${VELMOR_BUILD_PACKAGES[@]}" "${VELMOR_RUN_PACKAGES[@]}
   echo "velmor: 0 passed, 1 failed"
   exit 1
 }
-wine32_ok=1
-velmor_install_wine32 || wine32_ok=0
-
 jobs=$(nproc)
 passed=0
 failed=0
 skipped=0
 log=$(mktemp)
-trap 'rm -f "$log"; [ -z "${qt_log:-}" ] || rm -f "$qt_log" "$qt_log.prefix"' EXIT
+qt_log=$(mktemp)
+wine_prefix=$(mktemp -d)
+trap 'rm -f "$log" "$qt_log" "$qt_log.prefix"; rm -rf "$wine_prefix"; [ -z "${VELMOR_XVFB_PID:-}" ] || kill "$VELMOR_XVFB_PID" 2>/dev/null' EXIT
+# The sanitizer build's tests: leaks are the toolkit's own at exit; undefined behaviour with its stack.
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
-# stage NAME COMMAND...: runs one stage and counts it as one test.
+# ---- The stages' one helper ---------------------------------------------------------------
+# stage NAME [--needs WHAT]... [--gives WHAT] -- COMMAND...
+# Runs one stage once what it needs is there, and counts it: as one test, or, when COMMAND is a
+# ctest run (ctest_run), each of its tests. WHAT is a step done earlier (a build, the X server,
+# the Qt for Windows, the 32-bit parts), or a file of the project (a script must be executable).
+# A need that is not met fails the stage with a line that says which: never a silent skip. The
+# only stage that may not run is one that needs a kernel running 32-bit programs: it says NOT RUN
+# with the kernel's answer and is counted as skipped.
+declare -A done_steps=()
 stage() {
-  local name=$1
+  local name=$1 gives= need
+  local -a needs=()
   shift
+  while [ "$1" != -- ]; do
+    case $1 in
+      --needs) needs+=("$2") ;;
+      --gives) gives=$2 ;;
+      *) echo "test.sh: stage \"$name\": unknown option $1" >&2; return 2 ;;
+    esac
+    shift 2
+  done
+  shift
+  for need in "${needs[@]}"; do
+    case $need in
+      i386)
+        if [ -n "$i386_error" ]; then
+          echo "== $name: NOT RUN (this machine's kernel cannot execute 32-bit programs: $i386_error)"
+          skipped=$((skipped + 1))
+          return 1
+        fi ;;
+      */*)
+        local why=
+        if [ ! -e "$need" ]; then why="$need is missing"
+        elif [[ $need == *.sh ]] && [ ! -x "$need" ]; then why="$need is not executable"
+        fi
+        if [ -n "$why" ]; then
+          echo "== $name: FAILED ($why)"
+          failed=$((failed + 1))
+          return 1
+        fi ;;
+      *)
+        if [ -z "${done_steps[$need]:-}" ]; then
+          echo "== $name: FAILED (it needs ${what_step[$need]}, which failed or is missing)"
+          failed=$((failed + 1))
+          return 1
+        fi ;;
+    esac
+  done
   echo "== $name"
-  if "$@"; then
-    echo "== $name: passed"
-    passed=$((passed + 1))
-  else
-    echo "== $name: FAILED (exit $?)"
-    failed=$((failed + 1))
-    return 1
+  # A ctest run sets its own counts (run_counts: passed and failed tests); any other command
+  # counts as one test, passed when it exits 0.
+  run_counts= run_note=
+  local status=0
+  "$@" || status=$?
+  if [ -z "$run_counts" ]; then
+    if [ "$status" -eq 0 ]; then run_counts="1 0"; else run_counts="0 1"; fi
   fi
+  [ "$status" -eq 0 ] || [ -n "$run_note" ] || run_note=" (exit $status)"
+  passed=$((passed + ${run_counts% *}))
+  failed=$((failed + ${run_counts#* }))
+  if [ "$status" -eq 0 ]; then
+    [ -z "$gives" ] || done_steps[$gives]=1
+    echo "== $name: passed$run_note"
+  else
+    echo "== $name: FAILED$run_note"
+  fi
+  return "$status"
 }
+# What each step is, for the line of a stage that needed it.
+declare -A what_step=(
+  [release]="the Release build" [sanitize]="the sanitizer build" [win32]="the 32-bit stand-in's build"
+  [wine32]="Wine's 32-bit part (wine32:i386, g++-mingw-w64-i686)" [x]="an X server"
+  [qt-windows]="the Qt for Windows" [win]="the Windows build"
+)
 
-# missing NAME WHY: a stage whose pieces are not there fails with a line that says which.
-missing() {
-  echo "== $1: FAILED ($2)"
-  failed=$((failed + 1))
-}
-
-# ctest_stage NAME BUILD_DIR [CTEST ARGS...]: runs a ctest suite and counts each of its tests.
-ctest_stage() {
-  local name=$1 dir=$2
-  shift 2
-  echo "== $name"
+# ctest_run BUILD_DIR [CTEST ARGS...]: a ctest suite as a stage; every test in it counts, and each
+# test function that skipped (MAY_SKIP, e.g. checks that need root) is listed and counted.
+ctest_run() {
+  local dir=$1
+  shift
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600 "$@" 2>&1 | tee "$log"
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$line" ]; then
-    echo "== $name: FAILED (ctest ran no test)"
-    failed=$((failed + 1))
-    return
+    run_counts="0 1" run_note=" (ctest ran no test)"
+    return 1
   fi
-  local f t
+  local f t skips=0 s
   f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
   t=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
-  passed=$((passed + t - f))
-  failed=$((failed + f))
-  # A test may skip only where it says why (MAY_SKIP, e.g. checks that need root); each skipped
-  # test function is listed and counted, so a run that could not check something says so.
-  local skips=0 s
   while IFS= read -r s; do
     [ -n "$s" ] || continue
     echo "   skipped: ${s#SKIP   : }"
     skips=$((skips + 1))
   done < <(grep -E '^SKIP   : ' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null)
   skipped=$((skipped + skips))
-  local note=
-  [ "$skips" -eq 0 ] || note=" ($skips test functions skipped, listed above)"
-  if [ "$f" -eq 0 ]; then echo "== $name: passed$note"; else echo "== $name: FAILED ($f of $t)$note"; fi
+  run_counts="$((t - f)) $f" run_note=
+  [ "$f" -eq 0 ] || run_note=" ($f of $t)"
+  [ "$skips" -eq 0 ] || run_note="$run_note ($skips test functions skipped, listed above)"
+  [ "$f" -eq 0 ]
 }
 
-# build NAME DIR CMAKE ARGS...: configures and builds one build directory from the current code.
+# build DIR CMAKE ARGS...: configures and builds one build directory from the current code.
 build() {
   local dir=$1
   shift
@@ -109,154 +159,104 @@ build_target() {
   shift 2
   cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j"$jobs" --target "$target"
 }
+# start_x: the X server every stage after it shares (the window-manager tests start their own).
+start_x() {
+  velmor_start_xvfb || { echo "Xvfb did not start; no test that needs a display can run"; return 1; }
+  export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+}
+# wait_qt_windows: waits for the background build of the Qt for Windows (or its cache).
+wait_qt_windows() {
+  if wait "$qt_pid" && qt_windows=$(tail -n 1 "$qt_log.prefix") && [ -d "$qt_windows" ]; then
+    run_note=" ($(cat "$(dirname "$qt_windows")/complete" 2>/dev/null))"
+    return 0
+  fi
+  tail -n 20 "$qt_log"
+  echo "scripts/qt-windows.sh failed (its output is above)"
+  return 1
+}
+# wine_ctest BUILD_DIR [CTEST ARGS...]: the Windows build's own ctest suite, each test under Wine
+# (tests/wine/wine-run.sh) in the one prefix the Wine stages share, its wineserver ended after.
+wine_ctest() {
+  local status
+  WINEPREFIX=$wine_prefix tests/wine/wine-run.sh --make-prefix || {
+    run_note=" (no Wine prefix could be made)"
+    return 1
+  }
+  # The prefix's server and Wine's own services up before the first test, so that no test's
+  # output is held open by services it happened to start (ctest would wait for them).
+  WINEPREFIX=$wine_prefix tests/wine/wine-run.sh --start-server || {
+    run_note=" (Wine's server and services did not start)"
+    return 1
+  }
+  WINEPREFIX=$wine_prefix ctest_run "$@"
+  status=$?
+  WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null
+  return "$status"
+}
+
+# ---- What runs --------------------------------------------------------------------------
+velmor_install_wine32 && done_steps[wine32]=1
+# Whether this kernel runs 32-bit programs at all: Wine's own 32-bit loader is one.
+i386_error=
+if [ -n "${done_steps[wine32]:-}" ] && [ -f /usr/lib/wine/wine ]; then
+  i386_error=$(/usr/lib/wine/wine --version 2>&1 >/dev/null) && i386_error=
+  case "$i386_error" in *"Exec format error"*) i386_error="Exec format error" ;; *) i386_error= ;; esac
+fi
 
 # The static Qt for the Windows program: built once from Debian's source into a cache outside
 # the tree (about an hour on two cores), then reused. It builds in the background, at low
 # priority, while the Linux builds and tests run; the Windows build waits for it.
-qt_log=$(mktemp)
 qt_pid=
+qt_windows=
 if [ -x scripts/qt-windows.sh ]; then
   nice -n 10 scripts/qt-windows.sh >"$qt_log.prefix" 2>"$qt_log" &
   qt_pid=$!
 fi
+host_icons=$PWD/build/release/tools/velmor-icons/velmor-icons
 
-release_ok=0
-stage "Release build" build build/release -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCH=ON &&
-  release_ok=1
-sanitize_ok=0
+stage "Release build" --gives release -- build build/release -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCH=ON
 # Built without the browser engine (whose own library trips AddressSanitizer): so the build a
 # Windows player gets, with the web panel's light view only, is tested too.
-stage "Sanitizer build (without the browser engine)" build build/sanitize -DCMAKE_BUILD_TYPE=Debug \
-  -DVELMOR_SANITIZE=ON -DVELMOR_WEB_ENGINE=OFF &&
-  sanitize_ok=1
+stage "Sanitizer build (without the browser engine)" --gives sanitize -- build build/sanitize \
+  -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON -DVELMOR_WEB_ENGINE=OFF
+stage "Windows build (i686, 32-bit stand-in)" --needs wine32 --needs cmake/mingw-w64-i686.cmake --gives win32 -- \
+  build_target build/win-i686 tks-sim-win32 -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DVELMOR_GUI=OFF
+stage "X server" --gives x -- start_x
 
-win32_ok=0
-if [ "$wine32_ok" -ne 1 ]; then
-  missing "Windows build (i686, 32-bit stand-in)" "g++-mingw-w64-i686 or wine32:i386 could not be installed"
-elif [ ! -f cmake/mingw-w64-i686.cmake ]; then
-  missing "Windows build (i686, 32-bit stand-in)" "cmake/mingw-w64-i686.cmake is missing"
-else
-  stage "Windows build (i686, 32-bit stand-in)" build_target build/win-i686 tks-sim-win32 \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DVELMOR_GUI=OFF &&
-    win32_ok=1
-fi
-
-if ! velmor_start_xvfb; then
-  missing "X server" "Xvfb did not start; no test that needs a display can run"
-  echo "velmor: $passed passed, $failed failed"
-  exit 1
-fi
-# One Wine prefix for the Wine stages, made by the first of them.
-wine_prefix=$(mktemp -d)
-trap 'rm -f "$log" "$qt_log" "$qt_log.prefix"; rm -rf "$wine_prefix"; kill $VELMOR_XVFB_PID 2>/dev/null' EXIT
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-
-if [ "$release_ok" -eq 1 ]; then
-  ctest_stage "Release build: every test" build/release -LE wm
-else
-  missing "Release build: every test" "the Release build failed"
-fi
-
-if [ "$sanitize_ok" -eq 1 ]; then
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest_stage "Sanitizer build (without the browser engine): unit, widget and end-to-end tests" build/sanitize \
-    -L 'unit|widget|e2e'
-else
-  missing "Sanitizer build (without the browser engine): unit, widget and end-to-end tests" "the sanitizer build failed"
-fi
+stage "Release build: every test" --needs release --needs x -- ctest_run build/release -LE wm
+stage "Sanitizer build (without the browser engine): unit, widget and end-to-end tests" --needs sanitize --needs x -- \
+  ctest_run build/sanitize -L 'unit|widget|e2e'
 
 # The whole program for 64-bit Windows (velmor.exe, built without the browser engine), its
-# tests, the Win32 game link and the stand-in game, against the static Qt.
-win_ok=0
-wingui_ok=0
-qt_windows=
-if [ -z "$qt_pid" ]; then
-  missing "Qt for Windows" "scripts/qt-windows.sh is missing or not executable"
-elif wait "$qt_pid" && qt_windows=$(tail -n 1 "$qt_log.prefix") && [ -d "$qt_windows" ]; then
-  echo "== Qt for Windows: passed ($(cat "$(dirname "$qt_windows")/complete" 2>/dev/null))"
-  passed=$((passed + 1))
-else
-  tail -n 20 "$qt_log"
-  missing "Qt for Windows" "scripts/qt-windows.sh failed (its output is above)"
-  qt_windows=
-fi
-if [ -z "$qt_windows" ]; then
-  missing "Windows build (whole program)" "there is no Qt for Windows"
-elif [ "$release_ok" -ne 1 ]; then
-  missing "Windows build (whole program)" "the Release build failed (its icon tool draws velmor.ico)"
-else
-  stage "Windows build (whole program)" build build/win -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DVELMOR_GUI=ON -DVELMOR_WEB_ENGINE=OFF -DVELMOR_BENCH=ON \
-    -DVELMOR_HOST_ICON_TOOL="$PWD/build/release/tools/velmor-icons/velmor-icons" &&
-    win_ok=1 && wingui_ok=1
-fi
-
-if [ ! -x tests/wine/run-wine-tests.sh ]; then
-  missing "Windows link under Wine" "tests/wine/run-wine-tests.sh is missing or not executable"
-elif [ "$win_ok" -ne 1 ] || [ "$release_ok" -ne 1 ]; then
-  missing "Windows link under Wine" "a build it needs failed"
-else
-  stage "Windows link under Wine" tests/wine/run-wine-tests.sh --prefix "$wine_prefix" \
-    build/release build/win
-fi
-# Whether this kernel runs 32-bit programs at all: Wine's own 32-bit loader is one.
-i386_error=
-if [ "$wine32_ok" -eq 1 ] && [ -f /usr/lib/wine/wine ]; then
-  i386_error=$(/usr/lib/wine/wine --version 2>&1 >/dev/null) && i386_error=
-  case "$i386_error" in *"Exec format error"*) i386_error="Exec format error" ;; *) i386_error= ;; esac
-fi
-for side in win32 linux; do
-  name="Windows link under Wine, 32-bit game: 64-bit Win32 link"
-  [ "$side" = linux ] && name="Windows link under Wine, 32-bit game: Linux link"
-  if [ -n "$i386_error" ]; then
-    echo "== $name: NOT RUN (this machine's kernel cannot execute 32-bit programs: $i386_error)"
-    skipped=$((skipped + 1))
-  elif [ ! -x tests/wine/run-wine-tests.sh ]; then
-    missing "$name" "tests/wine/run-wine-tests.sh is missing or not executable"
-  elif [ "$wine32_ok" -ne 1 ]; then
-    missing "$name" "wine32:i386 could not be installed"
-  elif [ "$win32_ok" -ne 1 ] || [ "$win_ok" -ne 1 ] || [ "$release_ok" -ne 1 ]; then
-    missing "$name" "a build it needs failed"
-  else
-    stage "$name" tests/wine/run-wine-tests.sh --prefix "$wine_prefix" --game build/win-i686 \
-      --only "$side" build/release build/win
-  fi
-done
-
-if [ ! -x tests/wine/velmor-exe-check.sh ]; then
-  missing "Windows program under Wine: velmor.exe beside the stand-in" "tests/wine/velmor-exe-check.sh is missing or not executable"
-elif [ "$wingui_ok" -ne 1 ]; then
-  missing "Windows program under Wine: velmor.exe beside the stand-in" "the Windows build failed"
-else
-  stage "Windows program under Wine: velmor.exe beside the stand-in" \
-    tests/wine/velmor-exe-check.sh --prefix "$wine_prefix" --shot build/win/velmor-under-wine.png \
-    build/win
-fi
+# tests, the Win32 game link and the stand-in game, against the static Qt; the icon is drawn by
+# the Release build's icon tool.
+stage "Qt for Windows" --needs scripts/qt-windows.sh --gives qt-windows -- wait_qt_windows
+stage "Windows build (whole program)" --needs qt-windows --needs release --gives win -- build build/win \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DVELMOR_GUI=ON -DVELMOR_WEB_ENGINE=OFF \
+  -DVELMOR_BENCH=ON -DVELMOR_HOST_ICON_TOOL="$host_icons"
+stage "Windows link under Wine" --needs tests/wine/run-wine-tests.sh --needs win --needs x -- \
+  tests/wine/run-wine-tests.sh --prefix "$wine_prefix" build/release build/win
+# The game itself is a 32-bit program: its stand-in built for i686, reached by both links.
+stage "Windows link under Wine, 32-bit game: 64-bit Win32 link" --needs i386 --needs tests/wine/run-wine-tests.sh \
+  --needs wine32 --needs win32 --needs win --needs x -- \
+  tests/wine/run-wine-tests.sh --prefix "$wine_prefix" --game build/win-i686 --only win32 build/release build/win
+stage "Windows link under Wine, 32-bit game: Linux link" --needs i386 --needs tests/wine/run-wine-tests.sh \
+  --needs wine32 --needs win32 --needs win --needs x -- \
+  tests/wine/run-wine-tests.sh --prefix "$wine_prefix" --game build/win-i686 --only linux build/release build/win
+stage "Windows program under Wine: velmor.exe beside the stand-in" --needs tests/wine/velmor-exe-check.sh \
+  --needs win --needs x -- \
+  tests/wine/velmor-exe-check.sh --prefix "$wine_prefix" --shot build/win/velmor-under-wine.png build/win
+stage "Windows program under Wine: unit, widget and end-to-end tests" --needs tests/wine/wine-run.sh --needs win \
+  --needs x -- wine_ctest build/win -L 'unit|widget|e2e'
 # The zip and the per-user installer, tried in a fresh Wine prefix of their own.
-if [ ! -x packaging/check-windows-package.sh ]; then
-  missing "Windows package" "packaging/check-windows-package.sh is missing or not executable"
-elif [ "$wingui_ok" -ne 1 ]; then
-  missing "Windows package" "the Windows build failed"
-else
-  stage "Windows package" packaging/check-windows-package.sh build/win
-fi
+stage "Windows package" --needs packaging/check-windows-package.sh --needs win --needs x -- \
+  packaging/check-windows-package.sh build/win
 
-if [ ! -x packaging/check-package.sh ]; then
-  missing "Debian package" "packaging/check-package.sh is missing or not executable"
-elif [ "$release_ok" -ne 1 ]; then
-  missing "Debian package" "the Release build failed"
-else
-  stage "Debian package" packaging/check-package.sh build/release
-fi
-
+stage "Debian package" --needs packaging/check-package.sh --needs release -- packaging/check-package.sh build/release
 # The real binary on X servers the tests start themselves, bare and under openbox.
-if [ "$release_ok" -eq 1 ]; then
-  ctest_stage "Window manager: velmor under openbox" build/release -L wm
-else
-  missing "Window manager: velmor under openbox" "the Release build failed"
-fi
+stage "Window manager: velmor under openbox" --needs release -- ctest_run build/release -L wm
 
 echo "velmor: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

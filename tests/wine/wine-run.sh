@@ -3,6 +3,9 @@
 #
 #   tests/wine/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 #   tests/wine/wine-run.sh --make-prefix     makes the prefix WINEPREFIX names unless it exists
+#   tests/wine/wine-run.sh --start-server    keeps the prefix's wineserver and Wine's own services
+#                                            running, detached from the caller's output; end them
+#                                            with `wineserver -k`
 #
 # The caller sets WINEPREFIX (a prefix made once with `wineboot -i`, so that no test pays for
 # making one and tests running side by side share one wineserver) and DISPLAY (Wine shows every
@@ -16,8 +19,9 @@ if [ $# -lt 1 ]; then
     echo "usage: $0 PROGRAM.exe [ARGUMENTS...] | --make-prefix" >&2
     exit 2
 fi
-make_prefix=0
+make_prefix=0 start_server=0
 [ "$1" = --make-prefix ] && make_prefix=1
+[ "$1" = --start-server ] && start_server=1
 if [ -z "${WINEPREFIX:-}" ]; then
     echo "$0: WINEPREFIX is not set" >&2
     exit 2
@@ -46,6 +50,20 @@ if [ "$make_prefix" -eq 1 ]; then
     timeout 180 "$wine64" wineboot -i >/dev/null 2>&1 && timeout 60 wineserver -w &&
         [ -f "$WINEPREFIX/system.reg" ] && exit 0
     echo "$0: wineboot failed or took too long" >&2
+    exit 1
+fi
+if [ "$start_server" -eq 1 ]; then
+    # The first program of a prefix starts Wine's services (services.exe, plugplay, rpcss...), and
+    # the first window the desktop's process (explorer.exe /desktop); they inherit that program's
+    # standard output. Under ctest that is a test's pipe: ctest then waits for it to close until
+    # they end, after the last test, or times the test out. Started here, their output goes
+    # nowhere, and a persistent server keeps them until `wineserver -k`.
+    if wineserver -p </dev/null >/dev/null 2>&1 &&
+        timeout 120 "$wine64" wineboot </dev/null >/dev/null 2>&1; then
+        setsid "$wine64" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+        exit 0
+    fi
+    echo "$0: the prefix's wineserver or services did not start" >&2
     exit 1
 fi
 exec "$wine64" "$@"
