@@ -16,6 +16,7 @@
 // ratios are printed. Needs an X display (DISPLAY) and the stand-in game (--sim PATH or built).
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
 #include "support/BenchSupport.h"
@@ -185,7 +186,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
         const double cpuBefore = TreeCpuSeconds();
         QTimer::singleShot(10000, [&, cpuBefore] {
             Say("holdcpu %.2f", (TreeCpuSeconds() - cpuBefore) / 10.0 * 100.0);
-            window->faesx->StopAllHolds();
+            window->holds->StopAllHolds();
             window->cmdwy->click();
             velmor::WebPanel* web = window->farwy;
             web->Text7->setEditText(QStringLiteral("http://127.0.0.1:1/"));

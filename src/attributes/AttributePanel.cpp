@@ -1,7 +1,7 @@
 #include "AttributePanel.h"
 
 #include "link/GameLink.h"
-#include "HoldFields.h"
+#include "Holds.h"
 #include "ui/Look.h"
 #include "link/MemoryLayout.h"
 #include "ui/Pictures.h"
@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
-#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -52,22 +51,11 @@ constexpr std::array<mdlvr::layout::Address, 7> DirectAddresses{
 
 bool NamesRecord(std::uint32_t id) { return id >= 1 && id <= mdlvr::layout::LastCharacterId; }
 
-AttributePanel::HoldIntervals g_holdIntervals;
-
-void Enable(QTimer* t) {
-    // A running timer keeps its schedule: a second save does not push the hold's end back.
-    if (!t->isActive())
-        t->start();
-}
-
 } // namespace
 
-void AttributePanel::setHoldIntervalsForTests(HoldIntervals intervals) {
-    g_holdIntervals = intervals;
-}
-
-AttributePanel::AttributePanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), link_(link) {
+AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* parent)
+    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), link_(link),
+      holds_(holds) {
     buildControls();
     connectHandlers();
 }
@@ -94,15 +82,6 @@ TypedLengthEdit* AttributePanel::box(const char* name, int maxTyped, int left, i
     e->setPalette(p);
     Place(e, left, top, width, height);
     return e;
-}
-
-QTimer* AttributePanel::timer(const char* name, int intervalMs) {
-    auto* t = new QTimer(this);
-    t->setObjectName(QLatin1String(name));
-    t->setInterval(intervalMs);
-    // A coarse timer may fire a 50 s stop up to 2.5 s late; the hold should end on time.
-    t->setTimerType(Qt::PreciseTimer);
-    return t;
 }
 
 void AttributePanel::buildControls() {
@@ -177,21 +156,6 @@ void AttributePanel::buildControls() {
                   txtsxsb,  txtsxsd,  txtsxxy,  txtsxyd,  txtsxwx, txtsxjn};
     directBoxes_ = {txtsxjq, txtsxzh, txtsxrd, txtsxyq, txtsxys, txtsxlh, txtsxsy};
 
-    tmrsxzj = timer("tmrsxzj", g_holdIntervals.tickMs);
-    tmrsxzj1 = timer("tmrsxzj1", g_holdIntervals.stopMs);
-    tmrsxdy1 = timer("tmrsxdy1", g_holdIntervals.tickMs);
-    tmrsxdy10 = timer("tmrsxdy10", g_holdIntervals.stopMs);
-    tmrsxdy2 = timer("tmrsxdy2", g_holdIntervals.tickMs);
-    tmrsxdy20 = timer("tmrsxdy20", g_holdIntervals.stopMs);
-    tmrsxdy3 = timer("tmrsxdy3", g_holdIntervals.tickMs);
-    tmrsxdy30 = timer("tmrsxdy30", g_holdIntervals.stopMs);
-    tmrsxdy4 = timer("tmrsxdy4", g_holdIntervals.tickMs);
-    tmrsxdy40 = timer("tmrsxdy40", g_holdIntervals.stopMs);
-    tmrsxdy5 = timer("tmrsxdy5", g_holdIntervals.tickMs);
-    tmrsxdy50 = timer("tmrsxdy50", g_holdIntervals.stopMs);
-    holdTicks_ = {tmrsxzj, tmrsxdy1, tmrsxdy2, tmrsxdy3, tmrsxdy4, tmrsxdy5};
-    holdStops_ = {tmrsxzj1, tmrsxdy10, tmrsxdy20, tmrsxdy30, tmrsxdy40, tmrsxdy50};
-
     personButtons_ = {cmdsxzj, cmdsxdy1, cmdsxdy2, cmdsxdy3, cmdsxdy4, cmdsxdy5};
     // The person whose save button is in place, and so whose row a save fills, is drawn
     // pressed; the buttons keep their places and pictures.
@@ -222,19 +186,12 @@ void AttributePanel::connectHandlers() {
     // member whose slot is empty is not chosen, so the pressed one is set from the save place.
     for (QPushButton* b : personButtons_)
         connect(b, &QPushButton::clicked, this, &AttributePanel::showChosenPerson);
-    connect(tmrsxzj, &QTimer::timeout, this, &AttributePanel::tmrsxzj_Timer);
-    connect(tmrsxzj1, &QTimer::timeout, this, &AttributePanel::tmrsxzj1_Timer);
-    connect(tmrsxdy1, &QTimer::timeout, this, &AttributePanel::tmrsxdy1_Timer);
-    connect(tmrsxdy2, &QTimer::timeout, this, &AttributePanel::tmrsxdy2_Timer);
-    connect(tmrsxdy3, &QTimer::timeout, this, &AttributePanel::tmrsxdy3_Timer);
-    connect(tmrsxdy4, &QTimer::timeout, this, &AttributePanel::tmrsxdy4_Timer);
-    connect(tmrsxdy5, &QTimer::timeout, this, &AttributePanel::tmrsxdy5_Timer);
-    connect(tmrsxdy10, &QTimer::timeout, this, &AttributePanel::tmrsxdy10_Timer);
-    connect(tmrsxdy20, &QTimer::timeout, this, &AttributePanel::tmrsxdy20_Timer);
-    connect(tmrsxdy30, &QTimer::timeout, this, &AttributePanel::tmrsxdy30_Timer);
-    connect(tmrsxdy40, &QTimer::timeout, this, &AttributePanel::tmrsxdy40_Timer);
-    connect(tmrsxdy50, &QTimer::timeout, this, &AttributePanel::tmrsxdy50_Timer);
     connect(cancelShortcut, &QShortcut::activated, cmdsxzj, &QPushButton::click);
+    badgeCountdown_ = new QTimer(this);
+    badgeCountdown_->setSingleShot(true);
+    badgeCountdown_->setTimerType(Qt::PreciseTimer);
+    connect(badgeCountdown_, &QTimer::timeout, this, &AttributePanel::updateHoldBadges);
+    connect(&holds_, &Holds::holdChanged, this, &AttributePanel::updateHoldBadges);
     putInPlace(0);
 }
 
@@ -339,13 +296,10 @@ void AttributePanel::save(int row) {
         setTitle(captions::AttributeSaveFailed);
         return;
     }
-    for (int column = 1; column <= HeldValues::Columns; ++column) {
-        const QString text = heldBoxes_[static_cast<std::size_t>(column - 1)]->text();
-        if (const auto v = HeldNumber(text.toStdString()))
-            HeldValues_.Store(row, column, *v);
-    }
-    Enable(holdTicks_[static_cast<std::size_t>(row)]);
-    Enable(holdStops_[static_cast<std::size_t>(row)]);
+    Holds::RowValues held{};
+    for (std::size_t j = 0; j < held.size(); ++j)
+        held[j] = HeldNumber(heldBoxes_[j]->text().toStdString());
+    holds_.Hold(row, held);
 
     // A box with no number at its start writes nothing: an empty box must not zero a field.
     bool refused = false;
@@ -369,78 +323,16 @@ void AttributePanel::cmdsxqn_Click() {
         box->setText(QLatin1String(text));
 }
 
-template <typename Fields>
-void AttributePanel::writeHeld(int row, int id, const Fields& fields) {
-    for (const HoldField& f : fields) {
-        // An element no save has set is nobody's wish: leave the game's value alone.
-        if (const auto v = HeldValues_.Held(row, f.column))
-            link_.WriteGameMemory(RecordField(id, f.field),
-                                  static_cast<std::uint32_t>(static_cast<std::uint16_t>(*v)), 2);
-    }
-}
-
-void AttributePanel::tmrsxzj_Timer() {
-    if (!link_.AttachGame())
-        return;
-    writeHeld(0, 0, ProtagonistHoldFields);
-}
-
-void AttributePanel::memberHoldTick(int slot) {
-    if (!link_.AttachGame())
-        return;
-    // The whole 16-bit slot, looked up afresh: the hold follows the slot, not a character.
-    const auto id = link_.TryReadGameMemory(mdlvr::layout::TeamSlot(slot), 2);
-    if (!id || !NamesRecord(*id))
-        return;
-    writeHeld(slot, static_cast<int>(*id), MemberHoldFields);
-}
-
-void AttributePanel::tmrsxzj1_Timer() { holdStop(0); }
-
-void AttributePanel::holdStop(int row) {
-    holdTicks_[static_cast<std::size_t>(row)]->stop();
-    holdStops_[static_cast<std::size_t>(row)]->stop();
-}
-
-void AttributePanel::StopMemberHoldTicks(int fromSlot) {
-    for (int slot = std::max(fromSlot, 1); slot <= mdlvr::layout::TeamSlotCount; ++slot)
-        holdTicks_[static_cast<std::size_t>(slot)]->stop();
-}
-
-void AttributePanel::HoldAgain() {
-    for (int row = 0; row < HeldValues::Rows; ++row) {
-        bool saved = false;
-        for (int column = 1; column <= HeldValues::Columns && !saved; ++column)
-            saved = HeldValues_.Held(row, column).has_value();
-        if (!saved)
-            continue;
-        // start() on a running timer restarts it: the 50 s count again from the key press.
-        holdTicks_[static_cast<std::size_t>(row)]->start();
-        holdStops_[static_cast<std::size_t>(row)]->start();
-    }
-    updateHoldBadges();
-}
-
-void AttributePanel::StopAllHolds() {
-    for (int row = 0; row < HeldValues::Rows; ++row)
-        holdStop(row);
-    updateHoldBadges();
-}
-
-int AttributePanel::holdSecondsLeft(int row) const {
-    const QTimer* tick = holdTicks_[static_cast<std::size_t>(row)];
-    const QTimer* stop = holdStops_[static_cast<std::size_t>(row)];
-    if (!tick->isActive() || !stop->isActive())
-        return 0;
-    // Whole seconds, rounded up: 50 right after the save, 1 in the hold's last second.
-    const int ms = std::max(stop->remainingTime(), 1);
-    return (ms + 999) / 1000;
-}
-
 void AttributePanel::updateHoldBadges() {
-    for (int row = 0; row < HeldValues::Rows; ++row) {
+    int nextChangeMs = 0;
+    for (int row = 0; row < Holds::Rows; ++row) {
         const auto r = static_cast<std::size_t>(row);
-        const int seconds = holdSecondsLeft(row);
+        const int seconds = holds_.secondsLeft(row);
+        if (seconds > 0) {
+            // The count goes down when the time left crosses a whole second.
+            const int ms = (std::max(holds_.stop(row)->remainingTime(), 1) - 1) % 1000 + 2;
+            nextChangeMs = nextChangeMs == 0 ? ms : std::min(nextChangeMs, ms);
+        }
         if (seconds == badgeShown_[r])
             continue;
         badgeShown_[r] = seconds;
@@ -448,28 +340,20 @@ void AttributePanel::updateHoldBadges() {
         b->setIcon(pictures::PersonIcon(row, seconds));
         b->setProperty("holdSecondsLeft", seconds);
     }
+    if (nextChangeMs > 0 && isVisible())
+        badgeCountdown_->start(nextChangeMs);
+    else
+        badgeCountdown_->stop();
 }
 
 void AttributePanel::showEvent(QShowEvent* event) {
     EditorFrame::showEvent(event);
     updateHoldBadges();
-    if (badgePoll_ == 0)
-        badgePoll_ = startTimer(100, Qt::PreciseTimer);
 }
 
 void AttributePanel::hideEvent(QHideEvent* event) {
     EditorFrame::hideEvent(event);
-    if (badgePoll_ != 0) {
-        killTimer(badgePoll_);
-        badgePoll_ = 0;
-    }
-}
-
-void AttributePanel::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == badgePoll_)
-        updateHoldBadges();
-    else
-        EditorFrame::timerEvent(event);
+    badgeCountdown_->stop();
 }
 
 } // namespace velmor

@@ -196,20 +196,6 @@ void AttributePanelTest::startState() {
     PanelFixture f;
     QCOMPARE(f.panel->objectName(), QStringLiteral("faesx"));
     QCOMPARE(f.panel->title(), captions::AttributePanel);
-    const std::pair<const char*, int> timers[] = {
-        {"tmrsxzj", 100},   {"tmrsxzj1", 50000},  {"tmrsxdy1", 100}, {"tmrsxdy10", 50000},
-        {"tmrsxdy2", 100},  {"tmrsxdy20", 50000}, {"tmrsxdy3", 100}, {"tmrsxdy30", 50000},
-        {"tmrsxdy4", 100},  {"tmrsxdy40", 50000}, {"tmrsxdy5", 100}, {"tmrsxdy50", 50000},
-    };
-    for (const auto& [name, interval] : timers) {
-        auto* t = f.panel->findChild<QTimer*>(QLatin1String(name));
-        QVERIFY2(t, name);
-        QCOMPARE(t->interval(), interval);
-        QVERIFY2(!t->isActive(), name);
-        QVERIFY2(!t->isSingleShot(), name);
-        // A coarse timer could end a 50 s hold seconds late.
-        QCOMPARE(t->timerType(), Qt::PreciseTimer);
-    }
     QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc));
     for (auto* b : {f.panel->cmdsxbc1, f.panel->cmdsxbc2, f.panel->cmdsxbc3, f.panel->cmdsxbc4,
                     f.panel->cmdsxbc5})
@@ -339,7 +325,7 @@ void AttributePanelTest::presetsOnlyFillBoxes() {
     QVERIFY(f.game.log().empty());
     QCOMPARE(f.game.lookups(), 0);
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    QVERIFY(!f.panel->tmrsxzj->isActive());
+    QVERIFY(!f.holds.tick(0)->isActive());
 }
 
 void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
@@ -370,12 +356,12 @@ void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
                           AccessText(RecordField(0, Field::Soul), 2, 25),
                           AccessText(RecordField(0, Field::BeastEssence), 2, 26)}));
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    QVERIFY(f.panel->tmrsxzj->isActive());
-    QVERIFY(f.panel->tmrsxzj1->isActive());
-    QVERIFY(!f.panel->tmrsxdy1->isActive());
+    QVERIFY(f.holds.tick(0)->isActive());
+    QVERIFY(f.holds.stop(0)->isActive());
+    QVERIFY(!f.holds.tick(1)->isActive());
 
     f.game.clearLog();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     auto w = [](Field field, std::uint32_t v) { return AccessText(RecordField(0, field), 2, v); };
     const QStringList expectedHold = {
         w(Field::Skills, 13),   w(Field::LifeCur, 0xFFFB), w(Field::LifeCur2, 0xFFFB),
@@ -422,7 +408,7 @@ void AttributePanelTest::heldConversions() {
     PanelFixture f;
     auto heldAttack = [&] {
         f.game.clearLog();
-        f.panel->tmrsxzj_Timer();
+        f.holds.tmrsxzj_Timer();
         QStringList attack;
         for (const QString& a : AccessTexts(f.game.writes()))
             if (a.section('=', 0, 0) == AccessText(RecordField(0, Field::Attack), 2, 0).section('=', 0, 0))
@@ -433,7 +419,7 @@ void AttributePanelTest::heldConversions() {
     f.panel->txtsxgj->setText(QStringLiteral("40000"));
     f.panel->cmdsxbc_Click();
     QCOMPARE(heldAttack(), QString());
-    QVERIFY(!f.panel->heldValues().Held(0, 5).has_value());
+    QVERIFY(!f.holds.values().Held(0, 5).has_value());
 
     f.panel->txtsxgj->setText(QStringLiteral("12.5"));
     f.panel->cmdsxbc_Click();
@@ -449,21 +435,21 @@ void AttributePanelTest::heldConversions() {
     }
     // Rows of the other persons are untouched by the protagonist's save.
     for (int row = 1; row < HeldValues::Rows; ++row)
-        QVERIFY(!f.panel->heldValues().Held(row, 5).has_value());
+        QVERIFY(!f.holds.values().Held(row, 5).has_value());
 }
 
 void AttributePanelTest::emptyBoxesWriteNothing() {
     PanelFixture f;
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    f.panel->tmrsxzj_Timer();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QVERIFY(f.game.writes().empty());
     // The presets' Skills (99999) never converts, so Skills stays the game's own.
     f.panel->cmdsxqn_Click();
     f.panel->cmdsxbc_Click();
     f.game.clearLog();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QCOMPARE(f.game.writes().size(), std::size_t(22));
     for (const FakeGame::Access& a : f.game.writes())
         QVERIFY(a.address != RecordField(0, Field::Skills));
@@ -477,9 +463,9 @@ void AttributePanelTest::failureCaptions() {
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
     QVERIFY(f.game.log().empty());
-    QVERIFY(!f.panel->tmrsxzj->isActive());
-    QVERIFY(!f.panel->tmrsxzj1->isActive());
-    QVERIFY(!f.panel->heldValues().Held(0, 1).has_value());
+    QVERIFY(!f.holds.tick(0)->isActive());
+    QVERIFY(!f.holds.stop(0)->isActive());
+    QVERIFY(!f.holds.values().Held(0, 1).has_value());
 
     // Back again: the next save works without anything else done.
     f.game.start();
@@ -494,7 +480,7 @@ void AttributePanelTest::failureCaptions() {
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
     QCOMPARE(f.game.peek(layout::Money, 2), 1234u);
     QCOMPARE(f.game.peek(RecordField(0, Field::BeastEssence), 2), 9999u);
-    QCOMPARE(f.panel->heldValues().Held(0, 1), std::optional<std::int16_t>(9999));
+    QCOMPARE(f.holds.values().Held(0, 1), std::optional<std::int16_t>(9999));
 
     // Reading never sets a caption.
     f.panel->ReadProtagonistAttributes();
@@ -506,16 +492,16 @@ void AttributePanelTest::secondSaveKeepsTheHoldsEnd() {
     f.panel->txtsxsm1->setText(QStringLiteral("100"));
     f.panel->cmdsxbc_Click();
     QTest::qWait(300);
-    const int left = f.panel->tmrsxzj1->remainingTime();
+    const int left = f.holds.stop(0)->remainingTime();
     f.panel->txtsxsm1->setText(QStringLiteral("200"));
     f.panel->cmdsxbc_Click();
     // Enabling a running stop timer does not start its 50 s again.
-    QVERIFY2(f.panel->tmrsxzj1->remainingTime() <= left,
-             qPrintable(QString::number(f.panel->tmrsxzj1->remainingTime())));
-    QVERIFY(f.panel->tmrsxzj1->remainingTime() < 49800);
+    QVERIFY2(f.holds.stop(0)->remainingTime() <= left,
+             qPrintable(QString::number(f.holds.stop(0)->remainingTime())));
+    QVERIFY(f.holds.stop(0)->remainingTime() < 49800);
     // While the event loop ran, the hold ticked and wrote the first value.
     QCOMPARE(f.game.peek(RecordField(0, Field::LifeCur), 2), 100u);
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QCOMPARE(f.game.peek(RecordField(0, Field::LifeCur2), 2), 200u);
 }
 
@@ -523,17 +509,17 @@ void AttributePanelTest::stopEndsHoldAndGoneGameIsSkipped() {
     PanelFixture f;
     f.panel->txtsxsm1->setText(QStringLiteral("100"));
     f.panel->cmdsxbc_Click();
-    f.panel->tmrsxdy1->start(); // another hold runs on
+    f.holds.tick(1)->start(); // another hold runs on
     f.game.stop();
     f.game.clearLog();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QVERIFY(f.game.log().empty());
-    QVERIFY(f.panel->tmrsxzj->isActive());
+    QVERIFY(f.holds.tick(0)->isActive());
 
-    f.panel->tmrsxzj1_Timer();
-    QVERIFY(!f.panel->tmrsxzj->isActive());
-    QVERIFY(!f.panel->tmrsxzj1->isActive());
-    QVERIFY(f.panel->tmrsxdy1->isActive());
+    f.holds.tmrsxzj1_Timer();
+    QVERIFY(!f.holds.tick(0)->isActive());
+    QVERIFY(!f.holds.stop(0)->isActive());
+    QVERIFY(f.holds.tick(1)->isActive());
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
 }
 

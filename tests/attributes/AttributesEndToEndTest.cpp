@@ -8,6 +8,7 @@
 // clock or on the test before. The panel runs offscreen; the game needs an X display.
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "tks-sim/GameAddresses.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
@@ -34,6 +35,7 @@ class AttributesEndToEnd : public QObject {
     SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
     std::unique_ptr<mdlvr::ProcessBackend> backend = mdlvr::CreatePlatformBackend();
     mdlvr::GameLink link{*backend};
+    std::unique_ptr<Holds> holds;
     std::unique_ptr<QWidget> host;
     AttributePanel* panel = nullptr;
     TeamPanel* team = nullptr;
@@ -53,10 +55,11 @@ private slots:
         // panel, and its empty entries stop member holds.
         host = std::make_unique<QWidget>();
         team = new TeamPanel(link, host.get());
-        panel = new AttributePanel(link, host.get());
+        holds = std::make_unique<Holds>(link);
+        panel = new AttributePanel(link, *holds, host.get());
         panel->setTeamLink([this] { team->ReadTeamSlots(); },
                            [this](int slot) { return team->selectedEntry(slot); });
-        connect(team, &TeamPanel::memberHoldsStopped, panel, &AttributePanel::StopMemberHoldTicks,
+        connect(team, &TeamPanel::memberHoldsStopped, holds.get(), &Holds::StopMemberHoldTicks,
                 Qt::DirectConnection);
     }
 
@@ -68,8 +71,7 @@ private slots:
     }
     // No hold of one test writes into the next.
     void cleanup() {
-        for (QTimer* t : panel->findChildren<QTimer*>())
-            t->stop();
+        holds->StopAllHolds();
     }
 
     void openingShowsTheSaveGame() {
@@ -96,7 +98,7 @@ private slots:
             box->clear();
         panel->cmdsxbc->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
-        QVERIFY(ticked(panel->tmrsxzj, 2)); // the hold ticks, with nothing to hold
+        QVERIFY(ticked(holds->tick(0), 2)); // the hold ticks, with nothing to hold
         QCOMPARE(sim.dump(), before);
     }
 
@@ -111,7 +113,7 @@ private slots:
         QCOMPARE(hero("soul"), 9999u);
         QCOMPARE(hero("beast"), 9999u);
 
-        QVERIFY(ticked(panel->tmrsxzj, 1));
+        QVERIFY(ticked(holds->tick(0), 1));
         const std::pair<const char*, std::uint32_t> held[] = {
             {"life", 9999},   {"life2", 9999},   {"lifemax", 9999}, {"power", 9999},
             {"power2", 9999}, {"powermax", 9999}, {"attack", 9999}, {"attack2", 9999},
@@ -136,11 +138,11 @@ private slots:
         QTRY_COMPARE(hero("life"), 9000u);
         QCOMPARE(hero("life2"), 9000u);
 
-        panel->tmrsxzj1_Timer();
-        QVERIFY(!panel->tmrsxzj->isActive());
+        holds->tmrsxzj1_Timer();
+        QVERIFY(!holds->tick(0)->isActive());
         QVERIFY(sim.step(25));
         QVERIFY(sim.step(25));
-        QTest::qWait(3 * AttributePanel::HoldTickMs); // a hold that still ran would write now
+        QTest::qWait(3 * Holds::TickMs); // a hold that still ran would write now
         QCOMPARE(hero("life"), 9000u - 50);
     }
 
@@ -170,9 +172,9 @@ private slots:
         QTRY_COMPARE(sim.field(QStringLiteral("life"), n), 5000u);
         QCOMPARE(hero("life"), heroLife - 40);
 
-        panel->tmrsxdy20_Timer();
+        holds->tmrsxdy20_Timer();
         QVERIFY(sim.step(40));
-        QTest::qWait(3 * AttributePanel::HoldTickMs);
+        QTest::qWait(3 * Holds::TickMs);
         QCOMPARE(sim.field(QStringLiteral("life"), n), 5000u - 40);
     }
 
