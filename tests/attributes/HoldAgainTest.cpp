@@ -24,18 +24,23 @@ struct KeyFixture : PanelFixture {
         // Slot N holds character 10 + N, so each member hold has a record to write.
         for (int slot = 1; slot <= 5; ++slot)
             game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(10 + slot), 2);
+        // Every box holds a number, the direct ones until the key too: a key that also wrote
+        // any field from a box (the money, say) would show in the log.
+        setAllBoxes(QStringLiteral("4321"));
     }
     static int value(int row, int column) { return 1000 + row * 20 + column; }
-    // Saves row `row` with every held box filled, or with the two life boxes only.
+    // Saves row `row` with every held box filled, or with the two life boxes only; the direct
+    // boxes keep their numbers.
     void save(int row, bool lifeOnly) {
-        setAllBoxes(QString());
         const auto held = std::array{panel->txtsxsm1, panel->txtsxsm2, panel->txtsxnl1,
                                      panel->txtsxnl2, panel->txtsxgj,  panel->txtsxfy,
                                      panel->txtsxmz,  panel->txtsxsb,  panel->txtsxsd,
                                      panel->txtsxxy,  panel->txtsxyd,  panel->txtsxwx,
                                      panel->txtsxjn};
-        for (int column = 1; column <= (lifeOnly ? 2 : 13); ++column)
-            held[column - 1]->setText(QString::number(value(row, column)));
+        for (int column = 1; column <= 13; ++column)
+            held[column - 1]->setText(column <= (lifeOnly ? 2 : 13)
+                                          ? QString::number(value(row, column))
+                                          : QString());
         const std::array<void (AttributePanel::*)(), 6> saves{
             &AttributePanel::cmdsxbc_Click,  &AttributePanel::cmdsxbc1_Click,
             &AttributePanel::cmdsxbc2_Click, &AttributePanel::cmdsxbc3_Click,
