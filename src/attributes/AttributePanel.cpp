@@ -1,9 +1,7 @@
 #include "AttributePanel.h"
 
-#include "link/GameLink.h"
 #include "Holds.h"
 #include "ui/Look.h"
-#include "link/MemoryLayout.h"
 #include "ui/Pictures.h"
 #include "data/StatusCaptions.h"
 #include "TextToNumber.h"
@@ -20,8 +18,6 @@ namespace velmor {
 
 using look::Place;
 using look::Tw;
-using mdlvr::layout::Field;
-using mdlvr::layout::RecordField;
 
 namespace {
 
@@ -30,31 +26,10 @@ const QColor BoxInk(0, 0, 255);
 const QColor HeldGround(192, 255, 192);
 const QColor DirectGround(192, 255, 255);
 
-// What the protagonist's read puts into the held boxes, in column order 1..13.
-constexpr std::array<Field, 13> ProtagonistShownFields{
-    Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax, Field::Attack,
-    Field::Defense, Field::Hit,     Field::Dodge,    Field::Speed,    Field::Luck,
-    Field::Move,    Field::Insight, Field::Skills};
-// A member's panel shows the second word of each combat pair.
-constexpr std::array<Field, 13> MemberShownFields{
-    Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax, Field::Attack2,
-    Field::Defense2, Field::Hit2,   Field::Dodge2,   Field::Speed2,   Field::Luck2,
-    Field::Move2,   Field::Insight2, Field::Skills};
-
-// The direct fields, in the order of the direct boxes and of the save's writes. Soul and beast
-// essence are always the protagonist's, whoever the panel shows.
-constexpr std::array<mdlvr::layout::Address, 7> DirectAddresses{
-    mdlvr::layout::Money,       mdlvr::layout::Wisdom,
-    mdlvr::layout::Benevolence, mdlvr::layout::Courage,
-    mdlvr::layout::Medicine,    RecordField(0, Field::Soul),
-    RecordField(0, Field::BeastEssence)};
-
-bool NamesRecord(std::uint32_t id) { return id >= 1 && id <= mdlvr::layout::LastCharacterId; }
-
 } // namespace
 
 AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* parent)
-    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), link_(link),
+    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), record_(link),
       holds_(holds) {
     buildControls();
     connectHandlers();
@@ -203,49 +178,23 @@ void AttributePanel::setTeamLink(std::function<void()> readTeamSlots,
 
 void AttributePanel::ReadProtagonistAttributes() {
     // Only cmdsxzj ever has the cancel role, so there is no role to move here.
-    if (!link_.AttachGame())
+    // A failing read leaves the panel as it was rather than showing a 0 the game never held.
+    const auto read = record_.ReadProtagonist();
+    if (!read)
         return;
-    // Everything is read before any box changes: a failing read leaves the panel as it was
-    // rather than showing a 0 the game never held.
-    std::array<std::uint32_t, 13> held{};
-    std::array<std::uint32_t, 7> direct{};
-    const auto skills = link_.TryReadGameMemory(RecordField(0, Field::Skills), 3);
-    if (!skills)
-        return;
-    held[12] = *skills;
-    for (std::size_t j = 0; j < 12; ++j) {
-        const auto v = link_.TryReadGameMemory(RecordField(0, ProtagonistShownFields[j]), 2);
-        if (!v)
-            return;
-        held[j] = *v;
-    }
-    for (std::size_t k = 0; k < direct.size(); ++k) {
-        const auto v = link_.TryReadGameMemory(DirectAddresses[k], 2);
-        if (!v)
-            return;
-        direct[k] = *v;
-    }
-    for (std::size_t j = 0; j < held.size(); ++j)
-        heldBoxes_[j]->setText(QString::number(held[j]));
-    for (std::size_t k = 0; k < direct.size(); ++k)
-        directBoxes_[k]->setText(QString::number(direct[k]));
+    for (std::size_t j = 0; j < read->held.size(); ++j)
+        heldBoxes_[j]->setText(QString::number(read->held[j]));
+    for (std::size_t k = 0; k < read->direct.size(); ++k)
+        directBoxes_[k]->setText(QString::number(read->direct[k]));
 }
 
 void AttributePanel::ReadMemberAttributes(int slot) {
     // No attach of its own: the team read-back just before used the latest one.
-    const std::uint32_t id = link_.ReadGameMemory(mdlvr::layout::TeamSlot(slot), 1);
-    if (!NamesRecord(id))
+    const auto held = record_.ReadMember(slot);
+    if (!held)
         return;
-    std::array<std::uint32_t, 13> held{};
-    for (std::size_t j = 0; j < held.size(); ++j) {
-        const auto v =
-            link_.TryReadGameMemory(RecordField(static_cast<int>(id), MemberShownFields[j]), 2);
-        if (!v)
-            return;
-        held[j] = *v;
-    }
-    for (std::size_t j = 0; j < held.size(); ++j)
-        heldBoxes_[j]->setText(QString::number(held[j]));
+    for (std::size_t j = 0; j < held->size(); ++j)
+        heldBoxes_[j]->setText(QString::number((*held)[j]));
 }
 
 void AttributePanel::putInPlace(int row) {
@@ -292,7 +241,7 @@ void AttributePanel::showMember(int slot) {
 void AttributePanel::cmdsxbc_Click() { save(0); }
 
 void AttributePanel::save(int row) {
-    if (!link_.AttachGame()) {
+    if (!record_.Attach()) {
         setTitle(captions::AttributeSaveFailed);
         return;
     }
@@ -302,13 +251,11 @@ void AttributePanel::save(int row) {
     holds_.Hold(row, held);
 
     // A box with no number at its start writes nothing: an empty box must not zero a field.
-    bool refused = false;
-    for (std::size_t k = 0; k < directBoxes_.size(); ++k) {
-        const auto v = LeadingNumber(directBoxes_[k]->text().toStdString());
-        if (v && !link_.WriteGameMemory(DirectAddresses[k], static_cast<std::uint32_t>(*v), 2))
-            refused = true;
-    }
-    setTitle(refused ? captions::AttributeSaveFailed : captions::AttributeSaveOk);
+    std::array<std::optional<std::int32_t>, CharacterRecord::DirectFields> direct{};
+    for (std::size_t k = 0; k < direct.size(); ++k)
+        direct[k] = LeadingNumber(directBoxes_[k]->text().toStdString());
+    const bool written = record_.WriteDirect(direct);
+    setTitle(written ? captions::AttributeSaveOk : captions::AttributeSaveFailed);
 }
 
 void AttributePanel::cmdsxqn_Click() {

@@ -2,6 +2,7 @@
 // The attribute editor, frame faesx: the protagonist's and the party members' attributes,
 // money and virtues, their saves and holds.
 
+#include "CharacterRecord.h"
 #include "ui/EditorFrame.h"
 
 #include <QString>
@@ -139,7 +140,7 @@ private:
     void putInPlace(int row);
     void showChosenPerson();
 
-    mdlvr::GameLink& link_;
+    CharacterRecord record_;
     std::function<void()> readTeamSlots_;
     std::function<int(int)> selectedEntry_;
     Holds& holds_;

@@ -1,10 +1,8 @@
 #include "TeamPanel.h"
 
 #include "data/CharacterCatalogue.h"
-#include "link/GameLink.h"
 #include "ui/Look.h"
 #include "MemberList.h"
-#include "link/MemoryLayout.h"
 #include "ui/Pictures.h"
 #include "data/StatusCaptions.h"
 
@@ -18,7 +16,6 @@
 namespace velmor {
 
 using look::Place;
-namespace layout = mdlvr::layout;
 
 namespace {
 
@@ -44,7 +41,7 @@ std::optional<std::uint8_t> CodeByte(const QString& text) {
 } // namespace
 
 TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), link_(link) {
+    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), slots_(link) {
     const QStringList names = CharacterCatalogue::Names();
 
     for (int n = 1; n <= Slots; ++n) {
@@ -152,9 +149,7 @@ void TeamPanel::assignEntry(int slot, int index) {
 
 void TeamPanel::ReadTeamSlots() {
     // Every slot is read before any list changes: the handling of one list resets later ones.
-    std::array<std::uint8_t, Slots> lowBytes{};
-    for (int n = 1; n <= Slots; ++n)
-        lowBytes[n - 1] = static_cast<std::uint8_t>(link_.ReadGameMemory(layout::TeamSlot(n), 1));
+    const auto lowBytes = slots_.ReadLowBytes();
     for (int n = 1; n <= Slots; ++n) {
         if (const auto entry = CharacterCatalogue::Backward(lowBytes[n - 1]))
             assignEntry(n, *entry);
@@ -170,21 +165,11 @@ void TeamPanel::cmddwbc_Click() {
         writable[n - 1] = selectedEntry(n) >= 0;
         any = any || writable[n - 1];
     }
-    if (!any || !link_.AttachGame()) {
-        setTitle(captions::TeamSaveFailed);
-        return;
-    }
-
-    bool allWritten = true;
-    for (int k = 1; k <= 2 * Slots; ++k) {
-        if (!writable[(k - 1) / 2])
-            continue;
-        const auto byte = CodeByte(codeBox(k)->text());
-        if (!byte)
-            continue;
-        if (!link_.WriteGameMemory(layout::TeamSlots + static_cast<layout::Address>(k - 1), *byte, 1))
-            allWritten = false;
-    }
+    TeamSlots::Bytes bytes{};
+    for (int k = 1; k <= 2 * Slots; ++k)
+        if (writable[(k - 1) / 2])
+            bytes[static_cast<std::size_t>(k - 1)] = CodeByte(codeBox(k)->text());
+    const bool allWritten = any && slots_.Write(bytes);
     setTitle(allWritten ? captions::TeamSaveOk : captions::TeamSaveFailed);
 }
 
