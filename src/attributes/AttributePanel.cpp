@@ -3,8 +3,8 @@
 #include "Holds.h"
 #include "ui/Look.h"
 #include "ui/Pictures.h"
+#include "data/NumberText.h"
 #include "data/StatusCaptions.h"
-#include "TextToNumber.h"
 #include "ui/TypedLengthEdit.h"
 
 #include <QLabel>

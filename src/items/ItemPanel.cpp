@@ -4,7 +4,7 @@
 #include "ListBox.h"
 #include "ui/Look.h"
 #include "ui/TypedLengthEdit.h"
-#include "QuantityText.h"
+#include "data/NumberText.h"
 #include "data/StatusCaptions.h"
 
 #include <QEvent>
@@ -83,9 +83,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-std::uint8_t CodeByte(const QLineEdit* box) {
-    return static_cast<std::uint8_t>(box->text().toUInt());
-}
+std::uint8_t CodeByte(const QLineEdit* box) { return ItemCodeByte(box->text()); }
 
 } // namespace
 

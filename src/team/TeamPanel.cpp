@@ -4,6 +4,7 @@
 #include "ui/Look.h"
 #include "MemberList.h"
 #include "ui/Pictures.h"
+#include "data/NumberText.h"
 #include "data/StatusCaptions.h"
 
 #include <QAbstractItemView>
@@ -27,16 +28,6 @@ const QString LabelCaptions[TeamPanel::Slots] = {
 
 // Row N of the panel lies 600 twips below row N-1.
 constexpr int RowTw(int slot) { return 600 * (slot - 1); }
-
-// The code boxes hold decimal text; a save takes the lowest 8 bits of its 32-bit value and
-// skips a box whose text is no 32-bit number.
-std::optional<std::uint8_t> CodeByte(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFFu);
-}
 
 } // namespace
 
@@ -168,7 +159,7 @@ void TeamPanel::cmddwbc_Click() {
     TeamSlots::Bytes bytes{};
     for (int k = 1; k <= 2 * Slots; ++k)
         if (writable[(k - 1) / 2])
-            bytes[static_cast<std::size_t>(k - 1)] = CodeByte(codeBox(k)->text());
+            bytes[static_cast<std::size_t>(k - 1)] = TeamCodeByte(codeBox(k)->text());
     const bool allWritten = any && slots_.Write(bytes);
     setTitle(allWritten ? captions::TeamSaveOk : captions::TeamSaveFailed);
 }
