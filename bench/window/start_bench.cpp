@@ -181,8 +181,8 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
             return;
         }
         window->cmdsx->click();
-        window->faesx->cmdsxqn->click();
-        window->faesx->cmdsxbc->click();
+        window->faesx->presetButton()->click();
+        window->faesx->saveButton(0)->click();
         const double cpuBefore = TreeCpuSeconds();
         QTimer::singleShot(10000, [&, cpuBefore] {
             Say("holdcpu %.2f", (TreeCpuSeconds() - cpuBefore) / 10.0 * 100.0);

@@ -35,6 +35,91 @@ AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* par
     connectHandlers();
 }
 
+namespace {
+
+// A box: its object name, how many characters can be typed, its place in twips, its points.
+struct BoxSpec {
+    const char* name;
+    int maxTyped, left, top, width, height;
+    double points = 10.5;
+};
+
+// The held boxes, in HeldValues column order 1..13.
+constexpr std::array<BoxSpec, 13> HeldBoxSpecs{{
+    {"txtsxsm1", 4, 720, 1440, 615, 270},  {"txtsxsm2", 4, 1320, 1440, 615, 270},
+    {"txtsxnl1", 4, 720, 1800, 615, 270},  {"txtsxnl2", 4, 1320, 1800, 615, 270},
+    {"txtsxgj", 4, 720, 2160, 615, 270},   {"txtsxfy", 4, 720, 2520, 615, 270},
+    {"txtsxmz", 4, 720, 2880, 615, 270},   {"txtsxsb", 4, 720, 3240, 615, 270},
+    {"txtsxsd", 3, 2640, 1440, 615, 270},  {"txtsxxy", 3, 2640, 1800, 615, 270},
+    {"txtsxyd", 3, 2640, 2160, 615, 255},  {"txtsxwx", 3, 2640, 2520, 615, 270},
+    {"txtsxjn", 4, 1680, 3240, 975, 255},
+}};
+// The direct boxes, in writing order; the money's box is larger and in a larger face.
+constexpr std::array<BoxSpec, 7> DirectBoxSpecs{{
+    {"txtsxjq", 5, 3480, 3210, 1185, 315, 12}, {"txtsxzh", 4, 3960, 1080, 615, 270},
+    {"txtsxrd", 4, 3960, 1440, 615, 270},      {"txtsxyq", 4, 3960, 1800, 615, 270},
+    {"txtsxys", 4, 3960, 2160, 615, 270},      {"txtsxlh", 4, 3960, 2520, 615, 270},
+    {"txtsxsy", 4, 3960, 2880, 615, 270},
+}};
+
+// A person or save button of a row: its object name, its place in twips and its handler.
+struct RowButton {
+    const char* name;
+    int left, top;
+    void (AttributePanel::*handler)();
+};
+constexpr std::array<RowButton, 6> PersonButtons{{
+    {"cmdsxzj", 1200, 240, &AttributePanel::cmdsxzj_Click},
+    {"cmdsxdy1", 2040, 240, &AttributePanel::cmdsxdy1_Click},
+    {"cmdsxdy2", 2880, 240, &AttributePanel::cmdsxdy2_Click},
+    {"cmdsxdy3", 1200, 600, &AttributePanel::cmdsxdy3_Click},
+    {"cmdsxdy4", 2040, 600, &AttributePanel::cmdsxdy4_Click},
+    {"cmdsxdy5", 2880, 600, &AttributePanel::cmdsxdy5_Click},
+}};
+// The protagonist's save button starts in place, the members' parked.
+constexpr std::array<RowButton, 6> SaveButtons{{
+    {"cmdsxbc", AttributePanel::SaveLeftTw, AttributePanel::SaveTopTw,
+     &AttributePanel::cmdsxbc_Click},
+    {"cmdsxbc1", AttributePanel::ParkedLeftTw, 240, &AttributePanel::cmdsxbc1_Click},
+    {"cmdsxbc2", AttributePanel::ParkedLeftTw, 240, &AttributePanel::cmdsxbc2_Click},
+    {"cmdsxbc3", AttributePanel::ParkedLeftTw, 240, &AttributePanel::cmdsxbc3_Click},
+    {"cmdsxbc4", AttributePanel::ParkedLeftTw, 240, &AttributePanel::cmdsxbc4_Click},
+    {"cmdsxbc5", AttributePanel::ParkedLeftTw, 240, &AttributePanel::cmdsxbc5_Click},
+}};
+
+struct LabelPlace {
+    int left, top, width;
+};
+constexpr std::array<LabelPlace, 18> LabelPlaces{{
+    {120, 1440, 570},  {120, 1800, 570},  {120, 2160, 570},  {120, 2520, 570},
+    {120, 2880, 570},  {120, 3240, 570},  {2040, 1440, 570}, {2040, 1800, 570},
+    {2040, 2160, 570}, {2040, 2520, 570}, {1680, 3000, 690}, {3360, 1080, 570},
+    {3360, 1440, 570}, {3360, 1800, 570}, {3360, 2160, 570}, {3360, 2520, 570},
+    {3360, 2880, 570}, {2880, 3240, 570},
+}};
+
+// What the presets put into the held boxes, then into the direct boxes.
+constexpr std::array<const char*, 13> HeldPresets{
+    "9999", "9999", "9999", "9999", "9999", "9999", "9999", "9999", "250", "250", "100", "250",
+    "99999"};
+constexpr std::array<const char*, 7> DirectPresets{
+    "30000", "999", "999", "999", "999", "9999", "9999"};
+
+TypedLengthEdit* MakeBox(QWidget* parent, const BoxSpec& spec, bool held) {
+    auto* e = new TypedLengthEdit(spec.maxTyped, parent);
+    e->setObjectName(QLatin1String(spec.name));
+    e->setAlignment(Qt::AlignCenter);
+    e->setFont(look::SongFont(spec.points, true));
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, BoxInk);
+    p.setColor(QPalette::Base, held ? HeldGround : DirectGround);
+    e->setPalette(p);
+    Place(e, spec.left, spec.top, spec.width, spec.height);
+    return e;
+}
+
+} // namespace
+
 QPushButton* AttributePanel::pictureButton(const char* name, const QIcon& picture, int left,
                                            int top, int width, int height) {
     auto* b = new QPushButton(this);
@@ -45,20 +130,6 @@ QPushButton* AttributePanel::pictureButton(const char* name, const QIcon& pictur
     return b;
 }
 
-TypedLengthEdit* AttributePanel::box(const char* name, int maxTyped, int left, int top,
-                                     int width, int height, bool held) {
-    auto* e = new TypedLengthEdit(maxTyped, this);
-    e->setObjectName(QLatin1String(name));
-    e->setAlignment(Qt::AlignCenter);
-    e->setFont(look::SongFont(10.5, true));
-    QPalette p = e->palette();
-    p.setColor(QPalette::Text, BoxInk);
-    p.setColor(QPalette::Base, held ? HeldGround : DirectGround);
-    e->setPalette(p);
-    Place(e, left, top, width, height);
-    return e;
-}
-
 void AttributePanel::buildControls() {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -66,33 +137,18 @@ void AttributePanel::buildControls() {
     Image1->setScaledContents(true);
     Place(Image1, 120, 240, 1050, 1050);
 
-    cmdsxzj = pictureButton("cmdsxzj", pictures::PersonIcon(0), 1200, 240, 855, 375);
-    cmdsxdy1 = pictureButton("cmdsxdy1", pictures::PersonIcon(1), 2040, 240, 855, 375);
-    cmdsxdy2 = pictureButton("cmdsxdy2", pictures::PersonIcon(2), 2880, 240, 855, 375);
-    cmdsxdy3 = pictureButton("cmdsxdy3", pictures::PersonIcon(3), 1200, 600, 855, 375);
-    cmdsxdy4 = pictureButton("cmdsxdy4", pictures::PersonIcon(4), 2040, 600, 855, 375);
-    cmdsxdy5 = pictureButton("cmdsxdy5", pictures::PersonIcon(5), 2880, 600, 855, 375);
-
+    for (std::size_t r = 0; r < PersonButtons.size(); ++r) {
+        const RowButton& b = PersonButtons[r];
+        personButtons_[r] = pictureButton(b.name, pictures::PersonIcon(static_cast<int>(r)),
+                                          b.left, b.top, 855, 375);
+    }
     const QIcon save(pictures::SaveButton());
-    cmdsxbc = pictureButton("cmdsxbc", save, SaveLeftTw, SaveTopTw, 735, 375);
-    cmdsxbc1 = pictureButton("cmdsxbc1", save, ParkedLeftTw, 240, 735, 375);
-    cmdsxbc2 = pictureButton("cmdsxbc2", save, ParkedLeftTw, 240, 735, 375);
-    cmdsxbc3 = pictureButton("cmdsxbc3", save, ParkedLeftTw, 240, 735, 375);
-    cmdsxbc4 = pictureButton("cmdsxbc4", save, ParkedLeftTw, 240, 735, 375);
-    cmdsxbc5 = pictureButton("cmdsxbc5", save, ParkedLeftTw, 240, 735, 375);
-    cmdsxqn = pictureButton("cmdsxqn", QIcon(pictures::PresetButton()), 3840, 615, 735, 375);
-    saveButtons_ = {cmdsxbc, cmdsxbc1, cmdsxbc2, cmdsxbc3, cmdsxbc4, cmdsxbc5};
+    for (std::size_t r = 0; r < SaveButtons.size(); ++r) {
+        const RowButton& b = SaveButtons[r];
+        saveButtons_[r] = pictureButton(b.name, save, b.left, b.top, 735, 375);
+    }
+    cmdsxqn_ = pictureButton("cmdsxqn", QIcon(pictures::PresetButton()), 3840, 615, 735, 375);
 
-    struct LabelPlace {
-        int left, top, width;
-    };
-    constexpr std::array<LabelPlace, 18> labelPlaces{{
-        {120, 1440, 570},  {120, 1800, 570},  {120, 2160, 570},  {120, 2520, 570},
-        {120, 2880, 570},  {120, 3240, 570},  {2040, 1440, 570}, {2040, 1800, 570},
-        {2040, 2160, 570}, {2040, 2520, 570}, {1680, 3000, 690}, {3360, 1080, 570},
-        {3360, 1440, 570}, {3360, 1800, 570}, {3360, 2160, 570}, {3360, 2520, 570},
-        {3360, 2880, 570}, {2880, 3240, 570},
-    }};
     for (std::size_t i = 0; i < Label2.size(); ++i) {
         auto* l = new QLabel(QString::fromUtf8(AttributeLabelTexts[i]), this);
         l->setObjectName(QStringLiteral("Label2_%1").arg(i));
@@ -102,36 +158,15 @@ void AttributePanel::buildControls() {
         p.setColor(QPalette::WindowText, LabelInk);
         p.setColor(QPalette::Window, Qt::black);
         l->setPalette(p);
-        Place(l, labelPlaces[i].left, labelPlaces[i].top, labelPlaces[i].width, 210);
+        Place(l, LabelPlaces[i].left, LabelPlaces[i].top, LabelPlaces[i].width, 210);
         Label2[i] = l;
     }
 
-    txtsxsm1 = box("txtsxsm1", 4, 720, 1440, 615, 270, true);
-    txtsxsm2 = box("txtsxsm2", 4, 1320, 1440, 615, 270, true);
-    txtsxnl1 = box("txtsxnl1", 4, 720, 1800, 615, 270, true);
-    txtsxnl2 = box("txtsxnl2", 4, 1320, 1800, 615, 270, true);
-    txtsxgj = box("txtsxgj", 4, 720, 2160, 615, 270, true);
-    txtsxfy = box("txtsxfy", 4, 720, 2520, 615, 270, true);
-    txtsxmz = box("txtsxmz", 4, 720, 2880, 615, 270, true);
-    txtsxsb = box("txtsxsb", 4, 720, 3240, 615, 270, true);
-    txtsxsd = box("txtsxsd", 3, 2640, 1440, 615, 270, true);
-    txtsxxy = box("txtsxxy", 3, 2640, 1800, 615, 270, true);
-    txtsxyd = box("txtsxyd", 3, 2640, 2160, 615, 255, true);
-    txtsxwx = box("txtsxwx", 3, 2640, 2520, 615, 270, true);
-    txtsxjn = box("txtsxjn", 4, 1680, 3240, 975, 255, true);
-    txtsxjq = box("txtsxjq", 5, 3480, 3210, 1185, 315, false);
-    txtsxjq->setFont(look::SongFont(12, true));
-    txtsxzh = box("txtsxzh", 4, 3960, 1080, 615, 270, false);
-    txtsxrd = box("txtsxrd", 4, 3960, 1440, 615, 270, false);
-    txtsxyq = box("txtsxyq", 4, 3960, 1800, 615, 270, false);
-    txtsxys = box("txtsxys", 4, 3960, 2160, 615, 270, false);
-    txtsxlh = box("txtsxlh", 4, 3960, 2520, 615, 270, false);
-    txtsxsy = box("txtsxsy", 4, 3960, 2880, 615, 270, false);
-    heldBoxes_ = {txtsxsm1, txtsxsm2, txtsxnl1, txtsxnl2, txtsxgj, txtsxfy, txtsxmz,
-                  txtsxsb,  txtsxsd,  txtsxxy,  txtsxyd,  txtsxwx, txtsxjn};
-    directBoxes_ = {txtsxjq, txtsxzh, txtsxrd, txtsxyq, txtsxys, txtsxlh, txtsxsy};
+    for (std::size_t j = 0; j < HeldBoxSpecs.size(); ++j)
+        heldBoxes_[j] = MakeBox(this, HeldBoxSpecs[j], true);
+    for (std::size_t k = 0; k < DirectBoxSpecs.size(); ++k)
+        directBoxes_[k] = MakeBox(this, DirectBoxSpecs[k], false);
 
-    personButtons_ = {cmdsxzj, cmdsxdy1, cmdsxdy2, cmdsxdy3, cmdsxdy4, cmdsxdy5};
     // The person whose save button is in place, and so whose row a save fills, is drawn
     // pressed; the buttons keep their places and pictures.
     for (QPushButton* b : personButtons_)
@@ -144,24 +179,16 @@ void AttributePanel::buildControls() {
 }
 
 void AttributePanel::connectHandlers() {
-    connect(cmdsxzj, &QPushButton::clicked, this, &AttributePanel::cmdsxzj_Click);
-    connect(cmdsxbc, &QPushButton::clicked, this, &AttributePanel::cmdsxbc_Click);
-    connect(cmdsxqn, &QPushButton::clicked, this, &AttributePanel::cmdsxqn_Click);
-    connect(cmdsxdy1, &QPushButton::clicked, this, &AttributePanel::cmdsxdy1_Click);
-    connect(cmdsxdy2, &QPushButton::clicked, this, &AttributePanel::cmdsxdy2_Click);
-    connect(cmdsxdy3, &QPushButton::clicked, this, &AttributePanel::cmdsxdy3_Click);
-    connect(cmdsxdy4, &QPushButton::clicked, this, &AttributePanel::cmdsxdy4_Click);
-    connect(cmdsxdy5, &QPushButton::clicked, this, &AttributePanel::cmdsxdy5_Click);
-    connect(cmdsxbc1, &QPushButton::clicked, this, &AttributePanel::cmdsxbc1_Click);
-    connect(cmdsxbc2, &QPushButton::clicked, this, &AttributePanel::cmdsxbc2_Click);
-    connect(cmdsxbc3, &QPushButton::clicked, this, &AttributePanel::cmdsxbc3_Click);
-    connect(cmdsxbc4, &QPushButton::clicked, this, &AttributePanel::cmdsxbc4_Click);
-    connect(cmdsxbc5, &QPushButton::clicked, this, &AttributePanel::cmdsxbc5_Click);
-    // After each person button's own handler: a click checks the button it pressed, but a
-    // member whose slot is empty is not chosen, so the pressed one is set from the save place.
-    for (QPushButton* b : personButtons_)
-        connect(b, &QPushButton::clicked, this, &AttributePanel::showChosenPerson);
-    connect(cancelShortcut, &QShortcut::activated, cmdsxzj, &QPushButton::click);
+    for (std::size_t r = 0; r < personButtons_.size(); ++r) {
+        connect(personButtons_[r], &QPushButton::clicked, this, PersonButtons[r].handler);
+        // After the button's own handler: a click checks the button it pressed, but a member
+        // whose slot is empty is not chosen, so the pressed one is set from the save place.
+        connect(personButtons_[r], &QPushButton::clicked, this, &AttributePanel::showChosenPerson);
+    }
+    for (std::size_t r = 0; r < saveButtons_.size(); ++r)
+        connect(saveButtons_[r], &QPushButton::clicked, this, SaveButtons[r].handler);
+    connect(cmdsxqn_, &QPushButton::clicked, this, &AttributePanel::cmdsxqn_Click);
+    connect(cancelShortcut, &QShortcut::activated, personButtons_[0], &QPushButton::click);
     badgeCountdown_ = new QTimer(this);
     badgeCountdown_->setSingleShot(true);
     badgeCountdown_->setTimerType(Qt::PreciseTimer);
@@ -259,15 +286,10 @@ void AttributePanel::save(int row) {
 }
 
 void AttributePanel::cmdsxqn_Click() {
-    const std::pair<TypedLengthEdit*, const char*> presets[] = {
-        {txtsxsm1, "9999"}, {txtsxsm2, "9999"}, {txtsxnl1, "9999"}, {txtsxnl2, "9999"},
-        {txtsxgj, "9999"},  {txtsxfy, "9999"},  {txtsxmz, "9999"},  {txtsxsb, "9999"},
-        {txtsxsd, "250"},   {txtsxxy, "250"},   {txtsxyd, "100"},   {txtsxwx, "250"},
-        {txtsxlh, "9999"},  {txtsxsy, "9999"},  {txtsxzh, "999"},   {txtsxrd, "999"},
-        {txtsxyq, "999"},   {txtsxys, "999"},   {txtsxjn, "99999"}, {txtsxjq, "30000"},
-    };
-    for (const auto& [box, text] : presets)
-        box->setText(QLatin1String(text));
+    for (std::size_t j = 0; j < heldBoxes_.size(); ++j)
+        heldBoxes_[j]->setText(QLatin1String(HeldPresets[j]));
+    for (std::size_t k = 0; k < directBoxes_.size(); ++k)
+        directBoxes_[k]->setText(QLatin1String(DirectPresets[k]));
 }
 
 void AttributePanel::updateHoldBadges() {

@@ -53,49 +53,24 @@ public:
     static constexpr int SaveTopTw = 240;
     static constexpr int ParkedLeftTw = -1000;
 
-    // Picture and person buttons.
     QLabel* Image1 = nullptr;
-    QPushButton* cmdsxzj = nullptr;
-    QPushButton* cmdsxdy1 = nullptr;
-    QPushButton* cmdsxdy2 = nullptr;
-    QPushButton* cmdsxdy3 = nullptr;
-    QPushButton* cmdsxdy4 = nullptr;
-    QPushButton* cmdsxdy5 = nullptr;
-    // Save buttons: the protagonist's, then slots 1..5; one is in place, the others parked.
-    QPushButton* cmdsxbc = nullptr;
-    QPushButton* cmdsxbc1 = nullptr;
-    QPushButton* cmdsxbc2 = nullptr;
-    QPushButton* cmdsxbc3 = nullptr;
-    QPushButton* cmdsxbc4 = nullptr;
-    QPushButton* cmdsxbc5 = nullptr;
-    QPushButton* cmdsxqn = nullptr;
-
     // The eighteen captions, objectName Label2_0 .. Label2_17, texts
     // AttributeLabelTexts.
     std::array<QLabel*, 18> Label2{};
 
-    // Held boxes, in HeldValues column order 1..13.
-    TypedLengthEdit* txtsxsm1 = nullptr;
-    TypedLengthEdit* txtsxsm2 = nullptr;
-    TypedLengthEdit* txtsxnl1 = nullptr;
-    TypedLengthEdit* txtsxnl2 = nullptr;
-    TypedLengthEdit* txtsxgj = nullptr;
-    TypedLengthEdit* txtsxfy = nullptr;
-    TypedLengthEdit* txtsxmz = nullptr;
-    TypedLengthEdit* txtsxsb = nullptr;
-    TypedLengthEdit* txtsxsd = nullptr;
-    TypedLengthEdit* txtsxxy = nullptr;
-    TypedLengthEdit* txtsxyd = nullptr;
-    TypedLengthEdit* txtsxwx = nullptr;
-    TypedLengthEdit* txtsxjn = nullptr;
-    // Direct boxes, in writing order.
-    TypedLengthEdit* txtsxjq = nullptr;
-    TypedLengthEdit* txtsxzh = nullptr;
-    TypedLengthEdit* txtsxrd = nullptr;
-    TypedLengthEdit* txtsxyq = nullptr;
-    TypedLengthEdit* txtsxys = nullptr;
-    TypedLengthEdit* txtsxlh = nullptr;
-    TypedLengthEdit* txtsxsy = nullptr;
+    // The controls by row, as their tables in the source declare them (object names in
+    // brackets). Person buttons and save buttons: row 0 the protagonist [cmdsxzj, cmdsxbc],
+    // row N the member of slot N [cmdsxdyN, cmdsxbcN]; one save button is in place, the others
+    // parked. Held boxes by HeldValues column 1..13 [txtsxsm1 txtsxsm2 txtsxnl1 txtsxnl2 txtsxgj
+    // txtsxfy txtsxmz txtsxsb txtsxsd txtsxxy txtsxyd txtsxwx txtsxjn]; direct boxes 0..6 in
+    // writing order [txtsxjq txtsxzh txtsxrd txtsxyq txtsxys txtsxlh txtsxsy].
+    QPushButton* personButton(int row) const { return personButtons_.at(static_cast<std::size_t>(row)); }
+    QPushButton* saveButton(int row) const { return saveButtons_.at(static_cast<std::size_t>(row)); }
+    QPushButton* presetButton() const { return cmdsxqn_; }
+    TypedLengthEdit* heldBox(int column) const {
+        return heldBoxes_.at(static_cast<std::size_t>(column - 1));
+    }
+    TypedLengthEdit* directBox(int k) const { return directBoxes_.at(static_cast<std::size_t>(k)); }
 
     // Esc presses cmdsxzj while the panel is shown (Qt's rule: a hidden widget's shortcuts
     // are inactive, so Esc on another panel never moves this panel's save buttons unseen).
@@ -129,8 +104,6 @@ private:
     void updateHoldBadges();
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    TypedLengthEdit* box(const char* name, int maxTyped, int left, int top, int width,
-                         int height, bool held);
     QPushButton* pictureButton(const char* name, const QIcon& picture, int left, int top,
                                int width, int height);
 
@@ -149,6 +122,7 @@ private:
     std::array<TypedLengthEdit*, 7> directBoxes_{};
     std::array<QPushButton*, 6> saveButtons_{};
     std::array<QPushButton*, 6> personButtons_{};
+    QPushButton* cmdsxqn_ = nullptr;
     // What each person button shows now: seconds left, 0 for the plain picture.
     std::array<int, 6> badgeShown_{};
     // Fires when the soonest running badge is due to count down; off while no row holds.

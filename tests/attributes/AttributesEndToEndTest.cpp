@@ -67,7 +67,7 @@ private slots:
         if (!sim.running())
             QVERIFY(sim.start());
         QVERIFY(sim.reset());
-        panel->cmdsxzj->click();
+        panel->personButton(0)->click();
     }
     // No hold of one test writes into the next.
     void cleanup() {
@@ -77,26 +77,26 @@ private slots:
     void openingShowsTheSaveGame() {
         panel->ReadProtagonistAttributes();
         const std::pair<TypedLengthEdit*, const char*> shown[] = {
-            {panel->txtsxsm1, "life"},   {panel->txtsxsm2, "lifemax"}, {panel->txtsxnl1, "power"},
-            {panel->txtsxnl2, "powermax"}, {panel->txtsxgj, "attack"}, {panel->txtsxfy, "defense"},
-            {panel->txtsxwx, "insight"}, {panel->txtsxlh, "soul"},    {panel->txtsxsy, "beast"},
+            {panel->heldBox(1), "life"},   {panel->heldBox(2), "lifemax"}, {panel->heldBox(3), "power"},
+            {panel->heldBox(4), "powermax"}, {panel->heldBox(5), "attack"}, {panel->heldBox(6), "defense"},
+            {panel->heldBox(12), "insight"}, {panel->directBox(5), "soul"},    {panel->directBox(6), "beast"},
         };
         for (const auto& [box, name] : shown)
             QCOMPARE(box->text(), QString::number(hero(name)));
         const std::pair<TypedLengthEdit*, const char*> party[] = {
-            {panel->txtsxjq, "money"}, {panel->txtsxzh, "wisdom"}, {panel->txtsxys, "medicine"}};
+            {panel->directBox(0), "money"}, {panel->directBox(1), "wisdom"}, {panel->directBox(4), "medicine"}};
         for (const auto& [box, name] : party)
             QCOMPARE(box->text(), QString::number(sim.field(QLatin1String(name))));
-        QCOMPARE(panel->txtsxjn->text(),
+        QCOMPARE(panel->heldBox(13)->text(),
                  QString::number(sim.get(G::Record(0, G::rec::Skills), 3)));
-        QVERIFY(panel->txtsxjq->text().toInt() > 0); // a believable save game, not zeros
+        QVERIFY(panel->directBox(0)->text().toInt() > 0); // a believable save game, not zeros
     }
 
     void savingEmptyBoxesWritesNothing() {
         const QString before = sim.dump();
         for (auto* box : panel->findChildren<QLineEdit*>())
             box->clear();
-        panel->cmdsxbc->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
         QVERIFY(ticked(holds->tick(0), 2)); // the hold ticks, with nothing to hold
         QCOMPARE(sim.dump(), before);
@@ -104,8 +104,8 @@ private slots:
 
     void presetsSaveWritesAtOnceAndHolds() {
         const std::uint32_t skills = hero("skills");
-        panel->cmdsxqn->click();
-        panel->cmdsxbc->click();
+        panel->presetButton()->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
         QCOMPARE(sim.field(QStringLiteral("money")), 30000u);
         for (const char* virtue : {"wisdom", "benevolence", "courage", "medicine"})
@@ -128,8 +128,8 @@ private slots:
     }
 
     void holdPutsLifeBackUntilStopped() {
-        panel->txtsxsm1->setText(QStringLiteral("9000"));
-        panel->cmdsxbc->click();
+        panel->heldBox(1)->setText(QStringLiteral("9000"));
+        panel->saveButton(0)->click();
         QTRY_COMPARE(hero("life"), 9000u);
 
         // The game takes some life; the next tick gives it back, in both copies.
@@ -149,18 +149,18 @@ private slots:
     void memberHoldFollowsTheGame() {
         const std::uint32_t id = sim.field(QStringLiteral("team"), 2);
         QVERIFY(id >= 1 && id <= 150);
-        panel->cmdsxdy2->click();
+        panel->personButton(2)->click();
         QVERIFY(team->selectedEntry(2) > 0);
-        QCOMPARE(panel->cmdsxbc2->pos(), QPoint(look::Tw(3840), look::Tw(240)));
+        QCOMPARE(panel->saveButton(2)->pos(), QPoint(look::Tw(3840), look::Tw(240)));
         const int n = int(id);
-        QCOMPARE(panel->txtsxgj->text(), QString::number(sim.field(QStringLiteral("attack2"), n)));
-        QCOMPARE(panel->txtsxjn->text(), QString::number(sim.field(QStringLiteral("skills"), n)));
+        QCOMPARE(panel->heldBox(5)->text(), QString::number(sim.field(QStringLiteral("attack2"), n)));
+        QCOMPARE(panel->heldBox(13)->text(), QString::number(sim.field(QStringLiteral("skills"), n)));
 
         const std::uint32_t attack = sim.field(QStringLiteral("attack"), n);
         const std::uint32_t heroLife = hero("life");
-        panel->txtsxsm1->setText(QStringLiteral("5000"));
-        panel->txtsxgj->setText(QStringLiteral("777"));
-        panel->cmdsxbc2->click();
+        panel->heldBox(1)->setText(QStringLiteral("5000"));
+        panel->heldBox(5)->setText(QStringLiteral("777"));
+        panel->saveButton(2)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
         QTRY_COMPARE(sim.field(QStringLiteral("life"), n), 5000u);
         QCOMPARE(sim.field(QStringLiteral("life2"), n), 5000u);
@@ -179,14 +179,14 @@ private slots:
     }
 
     void gameGoneThenBack() {
-        panel->txtsxjq->setText(QStringLiteral("4321"));
+        panel->directBox(0)->setText(QStringLiteral("4321"));
         sim.kill();
-        panel->cmdsxbc->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveFailed);
 
         QVERIFY(sim.start());
         QVERIFY(sim.field(QStringLiteral("money")) != 4321u);
-        panel->cmdsxbc->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
         QCOMPARE(sim.field(QStringLiteral("money")), 4321u);
     }

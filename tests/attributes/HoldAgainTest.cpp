@@ -32,11 +32,11 @@ struct KeyFixture : PanelFixture {
     // Saves row `row` with every held box filled, or with the two life boxes only; the direct
     // boxes keep their numbers.
     void save(int row, bool lifeOnly) {
-        const auto held = std::array{panel->txtsxsm1, panel->txtsxsm2, panel->txtsxnl1,
-                                     panel->txtsxnl2, panel->txtsxgj,  panel->txtsxfy,
-                                     panel->txtsxmz,  panel->txtsxsb,  panel->txtsxsd,
-                                     panel->txtsxxy,  panel->txtsxyd,  panel->txtsxwx,
-                                     panel->txtsxjn};
+        const auto held = std::array{panel->heldBox(1), panel->heldBox(2), panel->heldBox(3),
+                                     panel->heldBox(4), panel->heldBox(5),  panel->heldBox(6),
+                                     panel->heldBox(7),  panel->heldBox(8),  panel->heldBox(9),
+                                     panel->heldBox(10),  panel->heldBox(11),  panel->heldBox(12),
+                                     panel->heldBox(13)};
         for (int column = 1; column <= 13; ++column)
             held[column - 1]->setText(column <= (lifeOnly ? 2 : 13)
                                           ? QString::number(value(row, column))

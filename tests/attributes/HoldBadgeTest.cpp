@@ -43,8 +43,8 @@ private slots:
 
 void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     BadgeFixture f;
-    QPushButton* const zj = f.panel->cmdsxzj;
-    QPushButton* const dy2 = f.panel->cmdsxdy2;
+    QPushButton* const zj = f.panel->personButton(0);
+    QPushButton* const dy2 = f.panel->personButton(2);
     const QImage plainZj = f.look(zj), plainDy2 = f.look(dy2);
 
     f.setAllBoxes(QStringLiteral("500"));
@@ -91,7 +91,7 @@ void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway_data() {
 void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway() {
     QFETCH(int, way);
     BadgeFixture f;
-    QPushButton* const dy3 = f.panel->cmdsxdy3;
+    QPushButton* const dy3 = f.panel->personButton(3);
     const QImage plain = f.look(dy3);
     f.setAllBoxes(QStringLiteral("500"));
     f.panel->cmdsxbc3_Click();

@@ -67,12 +67,12 @@ struct MemberFixture : PanelFixture {
     QStringList heldTexts() const { return boxTexts().mid(0, 13); }
     QStringList directTexts() const { return boxTexts().mid(13); }
     QPushButton* saveButton(int row) const {
-        return std::array{panel->cmdsxbc,  panel->cmdsxbc1, panel->cmdsxbc2,
-                          panel->cmdsxbc3, panel->cmdsxbc4, panel->cmdsxbc5}[row];
+        return std::array{panel->saveButton(0),  panel->saveButton(1), panel->saveButton(2),
+                          panel->saveButton(3), panel->saveButton(4), panel->saveButton(5)}[row];
     }
     QPushButton* memberButton(int slot) const {
-        return std::array{panel->cmdsxzj,   panel->cmdsxdy1, panel->cmdsxdy2,
-                          panel->cmdsxdy3, panel->cmdsxdy4, panel->cmdsxdy5}[slot];
+        return std::array{panel->personButton(0),   panel->personButton(1), panel->personButton(2),
+                          panel->personButton(3), panel->personButton(4), panel->personButton(5)}[slot];
     }
     // Which save button is in place (0 the protagonist's); -1 when the placement is broken.
     int rowInPlace() const {
@@ -208,20 +208,20 @@ void MemberAttributesTest::protagonistButtonTakesThePlaceBack() {
     MemberFixture f;
     f.game.poke(layout::TeamSlot(4), 20, 2);
     f.attach();
-    f.panel->cmdsxdy4->click();
+    f.panel->personButton(4)->click();
     QCOMPARE(f.rowInPlace(), 4);
     QCOMPARE(f.pressedPerson(), 4);
     // An empty slot afterwards moves nothing: the save still goes to slot 4's row, and slot
     // 4's button stays the pressed one, twice over (a second click must not release it).
-    f.panel->cmdsxdy5->click();
-    f.panel->cmdsxdy4->click();
-    f.panel->cmdsxdy5->click();
+    f.panel->personButton(5)->click();
+    f.panel->personButton(4)->click();
+    f.panel->personButton(5)->click();
     QCOMPARE(f.rowInPlace(), 4);
     QCOMPARE(f.pressedPerson(), 4);
-    f.panel->cmdsxzj->click();
+    f.panel->personButton(0)->click();
     QCOMPARE(f.rowInPlace(), 0);
     QCOMPARE(f.pressedPerson(), 0);
-    f.panel->cmdsxzj->click();
+    f.panel->personButton(0)->click();
     QCOMPARE(f.pressedPerson(), 0);
 }
 
@@ -231,13 +231,13 @@ void MemberAttributesTest::memberSaveHoldsIntoTheSlotsRecord() {
     f.seedRecord(10);
     f.attach();
     f.panel->cmdsxdy2_Click();
-    f.panel->txtsxsm1->setText(QStringLiteral("-1"));
-    f.panel->txtsxgj->setText(QStringLiteral("5000"));
-    f.panel->txtsxjq->setText(QStringLiteral("30000"));
-    f.panel->txtsxlh->setText(QStringLiteral("88"));
+    f.panel->heldBox(1)->setText(QStringLiteral("-1"));
+    f.panel->heldBox(5)->setText(QStringLiteral("5000"));
+    f.panel->directBox(0)->setText(QStringLiteral("30000"));
+    f.panel->directBox(5)->setText(QStringLiteral("88"));
     f.game.clearLog();
 
-    QTest::mouseClick(f.panel->cmdsxbc2, Qt::LeftButton);
+    QTest::mouseClick(f.panel->saveButton(2), Qt::LeftButton);
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
     // The member save writes only the direct fields, the protagonist's soul included.
     QCOMPARE(AccessTexts(f.game.log()),
@@ -271,7 +271,7 @@ void MemberAttributesTest::memberSaveFailureAndMends() {
 
     f.game.stop();
     f.setAllBoxes(QString());
-    f.panel->txtsxsm1->setText(QStringLiteral("500"));
+    f.panel->heldBox(1)->setText(QStringLiteral("500"));
     f.panel->cmdsxbc3_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
     QVERIFY(!f.tick(3)->isActive());
@@ -291,7 +291,7 @@ void MemberAttributesTest::memberSaveFailureAndMends() {
 
     // A refused direct write is a failure.
     f.game.protect(layout::Courage, 2);
-    f.panel->txtsxyq->setText(QStringLiteral("5"));
+    f.panel->directBox(3)->setText(QStringLiteral("5"));
     f.panel->cmdsxbc3_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
 }
@@ -346,7 +346,7 @@ void MemberAttributesTest::holdRunsOnItsOwnTimers() {
     QCOMPARE(f.tick(row)->interval(), TickMs);
     QCOMPARE(f.stop(row)->interval(), StopMs);
 
-    f.panel->txtsxsm1->setText(QStringLiteral("777"));
+    f.panel->heldBox(1)->setText(QStringLiteral("777"));
     f.saveButton(row)->click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
     QCOMPARE(f.game.peek(life, 2), 1u); // the save itself writes no held field

@@ -172,8 +172,8 @@ class HotkeysEndToEnd : public QObject {
                Xdo({QStringLiteral("key"), QLatin1String(keys)});
     }
     void saveHeldLife() {
-        panel->cmdsxqn->click();
-        panel->cmdsxbc->click();
+        panel->presetButton()->click();
+        panel->saveButton(0)->click();
         QVERIFY(holds->tick(0)->isActive());
     }
 

@@ -244,16 +244,16 @@ void MainWindowTest::memberButtonsFollowTheTeamPanel() {
 
     // The member button reads the team back through the team panel and, as slot 2 holds a
     // character there, brings slot 2's save button into place.
-    panel->cmdsxdy2->click();
+    panel->personButton(2)->click();
     QCOMPARE(f.window.faedw->selectedEntry(2), 10);
-    QCOMPARE(panel->cmdsxbc2->x(), 256);
-    QCOMPARE(panel->cmdsxbc->x(), -67);
-    QCOMPARE(panel->txtsxsm1->text(), QStringLiteral("630"));
+    QCOMPARE(panel->saveButton(2)->x(), 256);
+    QCOMPARE(panel->saveButton(0)->x(), -67);
+    QCOMPARE(panel->heldBox(1)->text(), QStringLiteral("630"));
 
     // An empty slot moves nothing.
-    panel->cmdsxdy3->click();
-    QCOMPARE(panel->cmdsxbc2->x(), 256);
-    QCOMPARE(panel->cmdsxbc3->x(), -67);
+    panel->personButton(3)->click();
+    QCOMPARE(panel->saveButton(2)->x(), 256);
+    QCOMPARE(panel->saveButton(3)->x(), -67);
 }
 
 void MainWindowTest::emptyingATeamListStopsLaterHolds() {
