@@ -12,6 +12,10 @@ namespace L = mdlvr::layout;
 std::optional<std::vector<Inventory::Slot>> Inventory::Read() {
     if (!link_.AttachGame())
         return std::nullopt;
+    return ReadAttached();
+}
+
+std::optional<std::vector<Inventory::Slot>> Inventory::ReadAttached() {
     const std::optional<std::uint32_t> count = link_.TryReadGameMemory(L::InvCount, 2);
     if (!count)
         return std::nullopt;

@@ -30,6 +30,8 @@ public:
     // snapshot). Nothing when any of it fails, so a view keeps what it showed rather than
     // listing the zeros of failed reads. A count beyond the slot arrays lists what they hold.
     std::optional<std::vector<Slot>> Read();
+    // The same reads through the latest attach.
+    std::optional<std::vector<Slot>> ReadAttached();
 
     // Attaches and reads the count an add would append at. Nothing when the game is not there,
     // the count cannot be read (an unreadable count must not pass for 0: the add would overwrite
