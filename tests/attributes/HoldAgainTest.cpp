@@ -5,7 +5,7 @@
 
 #include "PanelFixture.h"
 
-#include "attributes/HoldFields.h"
+#include "HoldWrites.h"
 #include "data/StatusCaptions.h"
 
 #include <QTest>
@@ -59,18 +59,12 @@ struct KeyFixture : PanelFixture {
     }
     // What a tick of row `row` must write: its hold's fields whose column the save set.
     static QStringList expectedWrites(int row, bool lifeOnly) {
-        QStringList out;
-        auto add = [&](const auto& fields) {
-            for (const HoldField& f : fields)
-                if (!lifeOnly || f.column <= 2)
-                    out << AccessText(RecordField(row == 0 ? 0 : 10 + row, f.field), 2,
-                                      static_cast<std::uint32_t>(value(row, f.column)));
-        };
-        if (row == 0)
-            add(ProtagonistHoldFields);
-        else
-            add(MemberHoldFields);
-        return out;
+        return ExpectedHoldWrites(row, row == 0 ? 0 : 10 + row,
+                                  [&](int column) -> std::optional<int> {
+                                      if (lifeOnly && column > 2)
+                                          return std::nullopt;
+                                      return value(row, column);
+                                  });
     }
 };
 

@@ -2,7 +2,8 @@
 // protagonist and for a team slot, how a hold starts, ends, is stopped from a slot on, held
 // again and stopped all, and the change signal and seconds left that a view follows.
 
-#include "attributes/HoldFields.h"
+#include "HoldWrites.h"
+
 #include "attributes/Holds.h"
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
@@ -58,18 +59,11 @@ struct HoldsFixture {
 
 // What a tick of row `row` writes into record `id` when its first `columns` columns are set.
 QStringList ExpectedWrites(int row, int id, int columns) {
-    QStringList out;
-    auto add = [&](const auto& fields) {
-        for (const HoldField& f : fields)
-            if (f.column <= columns)
-                out << AccessText(RecordField(id, f.field), 2,
-                                  static_cast<std::uint16_t>(HoldsFixture::value(row, f.column)));
-    };
-    if (row == 0)
-        add(ProtagonistHoldFields);
-    else
-        add(MemberHoldFields);
-    return out;
+    return ExpectedHoldWrites(row, id, [&](int column) -> std::optional<int> {
+        if (column > columns)
+            return std::nullopt;
+        return HoldsFixture::value(row, column);
+    });
 }
 
 } // namespace
