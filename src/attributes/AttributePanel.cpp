@@ -26,17 +26,6 @@ const QColor BoxInk(0, 0, 255);
 const QColor HeldGround(192, 255, 192);
 const QColor DirectGround(192, 255, 255);
 
-} // namespace
-
-AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* parent)
-    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), record_(link),
-      holds_(holds) {
-    buildControls();
-    connectHandlers();
-}
-
-namespace {
-
 // A box: its object name, how many characters can be typed, its place in twips, its points.
 struct BoxSpec {
     const char* name;
@@ -119,6 +108,13 @@ TypedLengthEdit* MakeBox(QWidget* parent, const BoxSpec& spec, bool held) {
 }
 
 } // namespace
+
+AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* parent)
+    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), record_(link),
+      holds_(holds) {
+    buildControls();
+    connectHandlers();
+}
 
 QPushButton* AttributePanel::pictureButton(const char* name, const QIcon& picture, int left,
                                            int top, int width, int height) {

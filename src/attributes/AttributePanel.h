@@ -64,13 +64,19 @@ public:
     // parked. Held boxes by HeldValues column 1..13 [txtsxsm1 txtsxsm2 txtsxnl1 txtsxnl2 txtsxgj
     // txtsxfy txtsxmz txtsxsb txtsxsd txtsxxy txtsxyd txtsxwx txtsxjn]; direct boxes 0..6 in
     // writing order [txtsxjq txtsxzh txtsxrd txtsxyq txtsxys txtsxlh txtsxsy].
-    QPushButton* personButton(int row) const { return personButtons_.at(static_cast<std::size_t>(row)); }
-    QPushButton* saveButton(int row) const { return saveButtons_.at(static_cast<std::size_t>(row)); }
+    QPushButton* personButton(int row) const {
+        return personButtons_.at(static_cast<std::size_t>(row));
+    }
+    QPushButton* saveButton(int row) const {
+        return saveButtons_.at(static_cast<std::size_t>(row));
+    }
     QPushButton* presetButton() const { return cmdsxqn_; }
     TypedLengthEdit* heldBox(int column) const {
         return heldBoxes_.at(static_cast<std::size_t>(column - 1));
     }
-    TypedLengthEdit* directBox(int k) const { return directBoxes_.at(static_cast<std::size_t>(k)); }
+    TypedLengthEdit* directBox(int k) const {
+        return directBoxes_.at(static_cast<std::size_t>(k));
+    }
 
     // Esc presses cmdsxzj while the panel is shown (Qt's rule: a hidden widget's shortcuts
     // are inactive, so Esc on another panel never moves this panel's save buttons unseen).
