@@ -7,11 +7,15 @@
 //   velmor_bench [--benchmark_repetitions=5 ...] [--sim PATH]
 
 #include "support/BenchSupport.h"
+#include "attributes/HoldFields.h"
+#include "attributes/Holds.h"
 #include "link/GameLink.h"
 #include "link/LinkService.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/ServiceBackend.h"
 #include "link/MemoryLayout.h"
+
+#include <QCoreApplication>
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -44,24 +48,30 @@ pid_t g_simPid = 0;
 
 mdlvr::GameLink* g_link = nullptr;
 mdlvr::GameLink* g_serviceLink = nullptr;
+// The program's holds on each link; their ticks are called, their timers never run.
+velmor::Holds* g_holds = nullptr;
+velmor::Holds* g_serviceHolds = nullptr;
 
 // Runs a benchmark of the link with the link through the service in its place.
 template <void (*Benchmark)(benchmark::State&)> void ThroughService(benchmark::State& state) {
     mdlvr::GameLink* const direct = g_link;
+    velmor::Holds* const directHolds = g_holds;
     g_link = g_serviceLink;
+    g_holds = g_serviceHolds;
     Benchmark(state);
     g_link = direct;
+    g_holds = directHolds;
 }
 
-// The protagonist's hold tick: 23 two-byte writes, in the order the hold writes them.
-constexpr Field HoldOrder[] = {Field::Skills,   Field::LifeCur,   Field::LifeCur2, Field::LifeMax,
-                               Field::PowerCur, Field::PowerCur2, Field::PowerMax, Field::Attack,
-                               Field::Attack2,  Field::Defense,   Field::Defense2, Field::Hit,
-                               Field::Hit2,     Field::Dodge,     Field::Dodge2,   Field::Speed,
-                               Field::Speed2,   Field::Luck,      Field::Luck2,    Field::Move,
-                               Field::Move2,    Field::Insight,   Field::Insight2};
+// The protagonist's hold tick: the hold's own 23 fields, in its order.
+constexpr const auto& HoldOrder = velmor::ProtagonistHoldFields;
 static_assert(std::size(HoldOrder) == 23);
-std::array<std::uint32_t, 23> g_held{}; // the values read at start, so the game is not changed
+// The held values by column, read at start from the first field of each column: the tick
+// writes both words of a combat pair from the one value.
+std::array<std::int16_t, velmor::HeldValues::Columns> g_held{};
+std::uint32_t Held(const velmor::HoldField& f) {
+    return static_cast<std::uint16_t>(g_held[static_cast<std::size_t>(f.column - 1)]);
+}
 
 void* Remote(std::uint32_t address) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address));
@@ -91,9 +101,10 @@ void BM_Floor_Read1(benchmark::State& state) {
     }
 }
 
+// The tick's writes alone, without its attach.
 void HoldWrites() {
     for (std::size_t i = 0; i < std::size(HoldOrder); ++i)
-        g_link->WriteGameMemory(L::RecordField(0, HoldOrder[i]), g_held[i], 2);
+        g_link->WriteGameMemory(L::RecordField(0, HoldOrder[i].field), Held(HoldOrder[i]), 2);
 }
 
 void BM_HoldTick23(benchmark::State& state) {
@@ -103,12 +114,12 @@ void BM_HoldTick23(benchmark::State& state) {
         HoldWrites();
 }
 
+// The program's own tick: attach, then the 23 writes.
 void BM_HoldTickWithAttach(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!g_link->AttachGame())
-            state.SkipWithError("AttachGame failed");
-        HoldWrites();
-    }
+    if (!g_link->AttachGame())
+        state.SkipWithError("AttachGame failed");
+    for (auto _ : state)
+        g_holds->tmrsxzj_Timer();
 }
 
 // The same 46 bytes in one call: LifeCur .. Insight2 lie side by side, Skills a little further.
@@ -120,10 +131,11 @@ void BM_Floor_HoldWrite(benchmark::State& state) {
     std::array<std::uint8_t, span> fields{};
     std::array<std::uint8_t, 2> skills{};
     for (std::size_t i = 0; i < std::size(HoldOrder); ++i) {
-        const std::uint32_t at = L::RecordField(0, HoldOrder[i]);
-        std::uint8_t* to = HoldOrder[i] == Field::Skills ? skills.data() : &fields[at - first];
-        to[0] = static_cast<std::uint8_t>(g_held[i]);
-        to[1] = static_cast<std::uint8_t>(g_held[i] >> 8);
+        const std::uint32_t at = L::RecordField(0, HoldOrder[i].field);
+        std::uint8_t* to =
+            HoldOrder[i].field == Field::Skills ? skills.data() : &fields[at - first];
+        to[0] = static_cast<std::uint8_t>(Held(HoldOrder[i]));
+        to[1] = static_cast<std::uint8_t>(Held(HoldOrder[i]) >> 8);
     }
     iovec local[2] = {{fields.data(), fields.size()}, {skills.data(), skills.size()}};
     iovec remote[2] = {{Remote(first), span}, {Remote(L::RecordField(0, Field::Skills)), 2}};
@@ -190,6 +202,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
+    // The holds are Qt objects; no event loop runs.
+    QCoreApplication app(argc, argv);
     g_simPid = StartSim(simPath);
     mdlvr::LinuxProcessBackend backend;
     mdlvr::GameLink link(backend);
@@ -197,8 +211,17 @@ int main(int argc, char** argv) {
     if (!link.AttachGame() ||
         backend.FindWindowProcess(mdlvr::GameWindowTitle) != static_cast<std::uint32_t>(g_simPid))
         Die("the window titled TKS is not the one of the started tks-sim (another one open?)");
-    for (std::size_t i = 0; i < std::size(HoldOrder); ++i)
-        g_held[i] = link.ReadGameMemory(L::RecordField(0, HoldOrder[i]), 2);
+    velmor::Holds::RowValues columns{};
+    for (auto f = std::rbegin(HoldOrder); f != std::rend(HoldOrder); ++f) {
+        const auto c = static_cast<std::size_t>(f->column - 1);
+        g_held[c] = static_cast<std::int16_t>(link.ReadGameMemory(L::RecordField(0, f->field), 2));
+        columns[c] = g_held[c];
+    }
+    // Stored, with the timers stopped at once: the benchmarks call the tick themselves.
+    velmor::Holds holds(link);
+    holds.Hold(0, columns);
+    holds.StopAllHolds();
+    g_holds = &holds;
 
     // The link service in a process of its own, as velmor-link-service runs it.
     int ends[2];
@@ -217,6 +240,10 @@ int main(int argc, char** argv) {
     g_serviceLink = &serviceLink;
     if (!serviceLink.AttachGame())
         Die("the link service did not attach the game");
+    velmor::Holds serviceHolds(serviceLink);
+    serviceHolds.Hold(0, columns);
+    serviceHolds.StopAllHolds();
+    g_serviceHolds = &serviceHolds;
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -224,6 +251,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     g_link = g_serviceLink = nullptr;
+    g_holds = g_serviceHolds = nullptr;
     StopSim();
     return 0;
 }

@@ -1,8 +1,8 @@
 // The inventory view's reads of a full inventory (333 slots) against a running stand-in game:
 // - byte by byte: the count, then per slot the quantity byte and the two code bytes, each its
 //   own ReadGameMemory call (1000 cross-process calls);
-// - in blocks: the count, then the used part of InvCodeB and of InvQty, one call each, as
-//   ItemPanel::RefreshInventory reads;
+// - in blocks: the count, then the used part of InvCodeB and of InvQty, one call each: the
+//   program's own Inventory read, through the latest attach;
 // - the floor: one process_vm_readv carrying the same bytes in three iovecs.
 // And the whole refresh (attach, reads, rebuilding both lists and the total line) done both
 // ways, since that is what a user waits for. After the usual table the ratios are printed.
@@ -13,6 +13,7 @@
 #include "support/BenchSupport.h"
 #include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
+#include "items/Inventory.h"
 #include "items/ItemPanel.h"
 #include "link/LinuxProcessBackend.h"
 #include "items/ListBox.h"
@@ -53,12 +54,12 @@ bool FillInventory() {
     return ok && g_link->WriteGameMemory(L::InvCount, Slots, 2);
 }
 
-struct Inventory {
+struct Bytes {
     std::vector<std::uint8_t> codes, quantities;
 };
 
 // The view read the plain way: one call per byte.
-bool ReadByteByByte(Inventory& inv) {
+bool ReadByteByByte(Bytes& inv) {
     const std::uint32_t n = g_link->ReadGameMemory(L::InvCount, 2);
     inv.codes.resize(2 * n);
     inv.quantities.resize(2 * n);
@@ -74,19 +75,8 @@ bool ReadByteByByte(Inventory& inv) {
     return n == Slots;
 }
 
-// As the panel reads: the count, then one block per array.
-bool ReadBlocks(Inventory& inv) {
-    const auto n = g_link->TryReadGameMemory(L::InvCount, 2);
-    if (!n)
-        return false;
-    inv.codes.resize(2 * *n);
-    inv.quantities.resize(2 * *n);
-    return g_link->ReadGameBlock(L::InvCodeB, inv.codes) &&
-           g_link->ReadGameBlock(L::InvQty, inv.quantities) && *n == Slots;
-}
-
 void BM_ReadsByteByByte(benchmark::State& state) {
-    Inventory inv;
+    Bytes inv;
     if (!g_link->AttachGame())
         state.SkipWithError("AttachGame failed");
     for (auto _ : state)
@@ -95,14 +85,17 @@ void BM_ReadsByteByByte(benchmark::State& state) {
     benchmark::DoNotOptimize(inv.codes.data());
 }
 
+// As the panel reads, by the panel's own code: the count, then one block per array.
 void BM_ReadsBlocks(benchmark::State& state) {
-    Inventory inv;
+    velmor::Inventory inventory(*g_link);
     if (!g_link->AttachGame())
         state.SkipWithError("AttachGame failed");
-    for (auto _ : state)
-        if (!ReadBlocks(inv))
+    for (auto _ : state) {
+        const auto read = inventory.ReadAttached();
+        if (!read || read->size() != Slots)
             state.SkipWithError("block read failed");
-    benchmark::DoNotOptimize(inv.codes.data());
+        benchmark::DoNotOptimize(read);
+    }
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -127,7 +120,7 @@ void RefreshByteByByte(velmor::ItemPanel& p) {
         return;
     p.List2->clear();
     p.List3->clear();
-    Inventory inv;
+    Bytes inv;
     ReadByteByByte(inv);
     for (std::size_t i = 0; i < inv.quantities.size() / 2; ++i) {
         p.List3->addItem(QString::number(inv.quantities[2 * i]));

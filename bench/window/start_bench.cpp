@@ -16,6 +16,7 @@
 // ratios are printed. Needs an X display (DISPLAY) and the stand-in game (--sim PATH or built).
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
 #include "support/BenchSupport.h"
@@ -180,12 +181,12 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
             return;
         }
         window->cmdsx->click();
-        window->faesx->cmdsxqn->click();
-        window->faesx->cmdsxbc->click();
+        window->faesx->presetButton()->click();
+        window->faesx->saveButton(0)->click();
         const double cpuBefore = TreeCpuSeconds();
         QTimer::singleShot(10000, [&, cpuBefore] {
             Say("holdcpu %.2f", (TreeCpuSeconds() - cpuBefore) / 10.0 * 100.0);
-            window->faesx->StopAllHolds();
+            window->holds->StopAllHolds();
             window->cmdwy->click();
             velmor::WebPanel* web = window->farwy;
             web->Text7->setEditText(QStringLiteral("http://127.0.0.1:1/"));

@@ -1,4 +1,4 @@
-#include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "CommandLine.h"
 #include "link/GameLink.h"
 #include "hotkeys/GlobalHotkeys.h"
@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
     const auto keys = velmor::hotkeys::StartGlobalHotkeys(
         line.display,
         [&window](Hotkey key) {
-            key == Hotkey::HoldAgain ? window.faesx->HoldAgain() : window.faesx->StopAllHolds();
+            key == Hotkey::HoldAgain ? window.holds->HoldAgain() : window.holds->StopAllHolds();
         },
         [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     return app.exec();

@@ -1,12 +1,10 @@
 #include "ItemPanel.h"
 
-#include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
 #include "ListBox.h"
 #include "ui/Look.h"
-#include "link/MemoryLayout.h"
 #include "ui/TypedLengthEdit.h"
-#include "QuantityText.h"
+#include "data/NumberText.h"
 #include "data/StatusCaptions.h"
 
 #include <QEvent>
@@ -20,7 +18,6 @@
 
 namespace velmor {
 
-namespace L = mdlvr::layout;
 using look::Place;
 
 namespace itemtexts {
@@ -86,14 +83,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-std::uint8_t CodeByte(const QLineEdit* box) {
-    return static_cast<std::uint8_t>(box->text().toUInt());
-}
+std::uint8_t CodeByte(const QLineEdit* box) { return ItemCodeByte(box->text()); }
 
 } // namespace
 
 ItemPanel::ItemPanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faewp"), captions::ItemPanel, parent), link_(link) {
+    : EditorFrame(QStringLiteral("faewp"), captions::ItemPanel, parent), inventory_(link) {
     // The catalogue.
     Label1[1] = MakeLabel(this, 1, itemtexts::CatalogueHeading);
     Place(Label1[1], 120, 240, 735, 255);
@@ -192,32 +187,21 @@ void ItemPanel::List1_Click() {
 }
 
 void ItemPanel::RefreshInventory() {
-    if (!link_.AttachGame())
+    // Read everything first: when any read fails the view keeps what it showed.
+    const auto contents = inventory_.Read();
+    if (!contents)
         return;
-    // Read everything first: when any read fails the view keeps what it showed rather than
-    // listing the zeros of failed reads.
-    const std::optional<std::uint32_t> count = link_.TryReadGameMemory(L::InvCount, 2);
-    if (!count)
-        return;
-    // The slot arrays end after InventoryCapacity slots; a larger count lists what they hold.
-    const int n = static_cast<int>(std::min<std::uint32_t>(*count, L::InventoryCapacity));
-    std::vector<std::uint8_t> codes(2 * static_cast<std::size_t>(n));
-    std::vector<std::uint8_t> quantities(codes.size());
-    // One call per array instead of three per slot: the same bytes, and one snapshot.
-    if (!link_.ReadGameBlock(L::InvCodeB, codes) || !link_.ReadGameBlock(L::InvQty, quantities))
-        return;
+    const int n = static_cast<int>(contents->size());
 
     List2->clear();
     List3->clear();
-    for (int i = 0; i < n; ++i) {
-        const std::uint8_t low = codes[2 * i];
-        const std::uint8_t high = codes[2 * i + 1];
-        const std::optional<int> item = ItemCatalogue::FindByCode(low, high);
+    for (const Inventory::Slot& slot : *contents) {
+        const std::optional<int> item = ItemCatalogue::FindByCode(slot.low, slot.high);
         if (item) {
             const std::string_view name = ItemCatalogue::Entry(*item).name;
             List2->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         } else {
-            List2->addItem(itemtexts::UnknownItem(low, high));
+            List2->addItem(itemtexts::UnknownItem(slot.low, slot.high));
         }
     }
     // Row k of both lists must stay level, but a row's height follows the faces its text ends
@@ -225,8 +209,8 @@ void ItemPanel::RefreshInventory() {
     // take the names' row height (a list box's rows span its width whatever their own).
     const int rowHeight = n > 0 ? List2->sizeHintForRow(0) : 0;
     const QFontMetrics digits = List3->fontMetrics();
-    for (int i = 0; i < n; ++i) {
-        const QString quantity = QString::number(quantities[2 * i]);
+    for (const Inventory::Slot& slot : *contents) {
+        const QString quantity = QString::number(slot.quantity);
         auto* row = new QListWidgetItem(quantity);
         row->setSizeHint(QSize(digits.horizontalAdvance(quantity), rowHeight));
         List3->addItem(row);
@@ -242,8 +226,7 @@ void ItemPanel::List2_Click() {
     List3->setTopIndex(List2->TopIndex());
     // A quantity that cannot be read empties the box: it shows no 0 the game never held, and no
     // number of the row chosen before, which 修改 would write into this row.
-    const auto q = link_.AttachGame() ? link_.TryReadGameMemory(L::InventorySlot(L::InvQty, k), 1)
-                                      : std::nullopt;
+    const auto q = inventory_.Quantity(k);
     txtwpsl1->setText(q ? QString::number(*q) : QString());
 }
 
@@ -255,27 +238,9 @@ void ItemPanel::List2_MouseMove() {
     List3->setTopIndex(List2->TopIndex());
 }
 
-bool ItemPanel::writeNewSlot(std::uint32_t n, std::uint8_t quantity) {
-    const int slot = static_cast<int>(n);
-    // The codes, the quantity, then the count that makes the slot visible, in that order.
-    // A refused write ends the add there, so the count never publishes a half-written slot.
-    return link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot), CodeByte(txtdm1), 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot) + 1, CodeByte(txtdm2), 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvCodeB, slot), CodeByte(txtdm3), 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvCodeB, slot) + 1, CodeByte(txtdm4), 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvQty, slot), quantity, 1) &&
-           link_.WriteGameMemory(L::InvCount, n + 1, 2);
-}
-
 void ItemPanel::cmdwpzj_Click() {
-    if (!link_.AttachGame()) {
-        setTitle(captions::ItemAddFailed);
-        return;
-    }
-    // An unreadable count must not pass for 0: the add would overwrite slot 0 and reset the
-    // count to 1.
-    const std::optional<std::uint32_t> n = link_.TryReadGameMemory(L::InvCount, 2);
-    if (!n || *n >= static_cast<std::uint32_t>(L::InventoryAddLimit)) {
+    const std::optional<std::uint32_t> n = inventory_.AddableCount();
+    if (!n) {
         setTitle(captions::ItemAddFailed);
         return;
     }
@@ -289,7 +254,9 @@ void ItemPanel::cmdwpzj_Click() {
             setTitle(captions::ItemAddFailed);
             return;
         }
-        written = writeNewSlot(*n, *quantity);
+        written = inventory_.Append(
+            *n, {CodeByte(txtdm1), CodeByte(txtdm2), CodeByte(txtdm3), CodeByte(txtdm4)},
+            *quantity);
         RefreshInventory();
         // A refused add leaves the selection, so trying again adds the same item.
         if (!written) {
@@ -305,7 +272,7 @@ void ItemPanel::cmdwpzj_Click() {
 }
 
 void ItemPanel::cmdwpxg_Click() {
-    if (!link_.AttachGame()) {
+    if (!inventory_.Attach()) {
         setTitle(captions::ItemChangeFailed);
         return;
     }
@@ -315,7 +282,7 @@ void ItemPanel::cmdwpxg_Click() {
         setTitle(captions::ItemChangeFailed);
         return;
     }
-    const bool written = link_.WriteGameMemory(L::InventorySlot(L::InvQty, k), *quantity, 1);
+    const bool written = inventory_.SetQuantity(k, *quantity);
     setTitle(written ? captions::ItemChangeOk : captions::ItemChangeFailed);
     RefreshInventory();
 }

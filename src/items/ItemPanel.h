@@ -5,6 +5,7 @@
 // Label1 is an array of four labels; Qt object names cannot hold parentheses comfortably, so
 // Label1(i) is named "Label1_i".
 
+#include "Inventory.h"
 #include "ui/EditorFrame.h"
 
 #include <QString>
@@ -77,11 +78,8 @@ protected:
 
 private:
     void setInventoryTotal(int rows);
-    // Writes the new slot n and the count; false at the first write the game refuses, after
-    // which nothing more is written.
-    bool writeNewSlot(std::uint32_t n, std::uint8_t quantity);
 
-    mdlvr::GameLink& link_;
+    Inventory inventory_;
 };
 
 } // namespace velmor

@@ -1,11 +1,10 @@
 #include "TeamPanel.h"
 
 #include "data/CharacterCatalogue.h"
-#include "link/GameLink.h"
 #include "ui/Look.h"
 #include "MemberList.h"
-#include "link/MemoryLayout.h"
 #include "ui/Pictures.h"
+#include "data/NumberText.h"
 #include "data/StatusCaptions.h"
 
 #include <QAbstractItemView>
@@ -18,7 +17,6 @@
 namespace velmor {
 
 using look::Place;
-namespace layout = mdlvr::layout;
 
 namespace {
 
@@ -31,20 +29,10 @@ const QString LabelCaptions[TeamPanel::Slots] = {
 // Row N of the panel lies 600 twips below row N-1.
 constexpr int RowTw(int slot) { return 600 * (slot - 1); }
 
-// The code boxes hold decimal text; a save takes the lowest 8 bits of its 32-bit value and
-// skips a box whose text is no 32-bit number.
-std::optional<std::uint8_t> CodeByte(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFFu);
-}
-
 } // namespace
 
 TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), link_(link) {
+    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), slots_(link) {
     const QStringList names = CharacterCatalogue::Names();
 
     for (int n = 1; n <= Slots; ++n) {
@@ -152,9 +140,7 @@ void TeamPanel::assignEntry(int slot, int index) {
 
 void TeamPanel::ReadTeamSlots() {
     // Every slot is read before any list changes: the handling of one list resets later ones.
-    std::array<std::uint8_t, Slots> lowBytes{};
-    for (int n = 1; n <= Slots; ++n)
-        lowBytes[n - 1] = static_cast<std::uint8_t>(link_.ReadGameMemory(layout::TeamSlot(n), 1));
+    const auto lowBytes = slots_.ReadLowBytes();
     for (int n = 1; n <= Slots; ++n) {
         if (const auto entry = CharacterCatalogue::Backward(lowBytes[n - 1]))
             assignEntry(n, *entry);
@@ -170,21 +156,11 @@ void TeamPanel::cmddwbc_Click() {
         writable[n - 1] = selectedEntry(n) >= 0;
         any = any || writable[n - 1];
     }
-    if (!any || !link_.AttachGame()) {
-        setTitle(captions::TeamSaveFailed);
-        return;
-    }
-
-    bool allWritten = true;
-    for (int k = 1; k <= 2 * Slots; ++k) {
-        if (!writable[(k - 1) / 2])
-            continue;
-        const auto byte = CodeByte(codeBox(k)->text());
-        if (!byte)
-            continue;
-        if (!link_.WriteGameMemory(layout::TeamSlots + static_cast<layout::Address>(k - 1), *byte, 1))
-            allWritten = false;
-    }
+    TeamSlots::Bytes bytes{};
+    for (int k = 1; k <= 2 * Slots; ++k)
+        if (writable[(k - 1) / 2])
+            bytes[static_cast<std::size_t>(k - 1)] = TeamCodeByte(codeBox(k)->text());
+    const bool allWritten = any && slots_.Write(bytes);
     setTitle(allWritten ? captions::TeamSaveOk : captions::TeamSaveFailed);
 }
 

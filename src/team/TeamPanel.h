@@ -6,6 +6,7 @@
 // keep the party packed: list N+1 is enabled exactly when list N shows a character, and
 // emptying list N empties every later list and stops the member holds from slot N on.
 
+#include "TeamSlots.h"
 #include "ui/EditorFrame.h"
 
 #include <array>
@@ -57,7 +58,7 @@ private:
     // Selects `index` in list N from code; the handling runs, nested, when the selection changes.
     void assignEntry(int slot, int index);
 
-    mdlvr::GameLink& link_;
+    TeamSlots slots_;
     std::array<QLabel*, Slots> labels_{};
     std::array<MemberList*, Slots> lists_{};
     // txtdwdm1..txtdwdm10: slot N's low byte in box 2N-1, its high byte in box 2N.

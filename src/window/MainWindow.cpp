@@ -4,6 +4,7 @@
 #include "PlayerNotices.h"
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "guides/GuidePanels.h"
 #include "items/ItemPanel.h"
 #include "ui/Look.h"
@@ -53,7 +54,8 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     Place(farwpjsh, 0, 0, 4815, 3615);
     faewj = new GeneralsGuidePanel(this);
     Place(faewj, 0, 0, 4935, 3735);
-    faesx = new AttributePanel(link_, this);
+    holds = new Holds(link_, Holds::TickMs, Holds::StopMs, this);
+    faesx = new AttributePanel(link_, *holds, this);
     Place(faesx, 0, 0, 4815, 3615);
 
     cmdwp = navButton("cmdwp", QStringLiteral("物品修改"), 0);
@@ -93,7 +95,7 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     // a team list left on the empty entry stops the holds of its slot and the later ones.
     faesx->setTeamLink([this] { faedw->ReadTeamSlots(); },
                        [this](int slot) { return faedw->selectedEntry(slot); });
-    connect(faedw, &TeamPanel::memberHoldsStopped, faesx, &AttributePanel::StopMemberHoldTicks,
+    connect(faedw, &TeamPanel::memberHoldsStopped, holds, &Holds::StopMemberHoldTicks,
             Qt::DirectConnection);
 
     // The browser engine draws through a Qt Quick widget that the window composes with OpenGL.

@@ -17,6 +17,7 @@ class GameLink;
 namespace velmor {
 
 class AttributePanel;
+class Holds;
 class ItemPanel;
 class TeamPanel;
 class GeneralsGuidePanel;
@@ -50,6 +51,9 @@ public:
     QPushButton* cmdwj = nullptr;
     QPushButton* cmdgy = nullptr;
     QPushButton* cmdexit = nullptr;
+
+    // The holds the attribute panel's saves start, the team panel and the global keys stop.
+    Holds* holds = nullptr;
 
     // The panels.
     ItemPanel* faewp = nullptr;

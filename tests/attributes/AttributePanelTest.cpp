@@ -155,7 +155,7 @@ void AttributePanelTest::buttonsAndPictures() {
         QVERIFY2(!b->icon().isNull(), e.name);
     }
     // A parked button lies wholly left of the frame.
-    QVERIFY(f.panel->cmdsxbc1->geometry().right() < 0);
+    QVERIFY(f.panel->saveButton(1)->geometry().right() < 0);
 
     auto* portrait = f.panel->findChild<QLabel*>(QStringLiteral("Image1"));
     QVERIFY(portrait);
@@ -196,23 +196,9 @@ void AttributePanelTest::startState() {
     PanelFixture f;
     QCOMPARE(f.panel->objectName(), QStringLiteral("faesx"));
     QCOMPARE(f.panel->title(), captions::AttributePanel);
-    const std::pair<const char*, int> timers[] = {
-        {"tmrsxzj", 100},   {"tmrsxzj1", 50000},  {"tmrsxdy1", 100}, {"tmrsxdy10", 50000},
-        {"tmrsxdy2", 100},  {"tmrsxdy20", 50000}, {"tmrsxdy3", 100}, {"tmrsxdy30", 50000},
-        {"tmrsxdy4", 100},  {"tmrsxdy40", 50000}, {"tmrsxdy5", 100}, {"tmrsxdy50", 50000},
-    };
-    for (const auto& [name, interval] : timers) {
-        auto* t = f.panel->findChild<QTimer*>(QLatin1String(name));
-        QVERIFY2(t, name);
-        QCOMPARE(t->interval(), interval);
-        QVERIFY2(!t->isActive(), name);
-        QVERIFY2(!t->isSingleShot(), name);
-        // A coarse timer could end a 50 s hold seconds late.
-        QCOMPARE(t->timerType(), Qt::PreciseTimer);
-    }
-    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc));
-    for (auto* b : {f.panel->cmdsxbc1, f.panel->cmdsxbc2, f.panel->cmdsxbc3, f.panel->cmdsxbc4,
-                    f.panel->cmdsxbc5})
+    QVERIFY(PanelFixture::inPlace(f.panel->saveButton(0)));
+    for (auto* b : {f.panel->saveButton(1), f.panel->saveButton(2), f.panel->saveButton(3), f.panel->saveButton(4),
+                    f.panel->saveButton(5)})
         QVERIFY(PanelFixture::parked(b));
     // Nothing touches the game until asked.
     QVERIFY(f.game.log().empty());
@@ -221,22 +207,22 @@ void AttributePanelTest::startState() {
 
 void AttributePanelTest::typedLengthLimitsTypingOnly() {
     PanelFixture f;
-    auto* speed = f.panel->txtsxsd; // three characters
+    auto* speed = f.panel->heldBox(9); // three characters
     QTest::keyClicks(speed, QStringLiteral("12345"));
     QCOMPARE(speed->text(), QStringLiteral("123"));
 
     // Text the program puts in stays whole, even beyond the typed limit.
-    f.panel->txtsxjn->setText(QStringLiteral("16777215"));
-    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("16777215"));
+    f.panel->heldBox(13)->setText(QStringLiteral("16777215"));
+    QCOMPARE(f.panel->heldBox(13)->text(), QStringLiteral("16777215"));
     // The user can shorten an over-long text but not lengthen it.
-    f.panel->txtsxjn->end(false);
-    QTest::keyClick(f.panel->txtsxjn, Qt::Key_Backspace);
-    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("1677721"));
-    QTest::keyClicks(f.panel->txtsxjn, QStringLiteral("9"));
-    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("1677721"));
-    f.panel->txtsxjn->selectAll();
-    QTest::keyClicks(f.panel->txtsxjn, QStringLiteral("42"));
-    QCOMPARE(f.panel->txtsxjn->text(), QStringLiteral("42"));
+    f.panel->heldBox(13)->end(false);
+    QTest::keyClick(f.panel->heldBox(13), Qt::Key_Backspace);
+    QCOMPARE(f.panel->heldBox(13)->text(), QStringLiteral("1677721"));
+    QTest::keyClicks(f.panel->heldBox(13), QStringLiteral("9"));
+    QCOMPARE(f.panel->heldBox(13)->text(), QStringLiteral("1677721"));
+    f.panel->heldBox(13)->selectAll();
+    QTest::keyClicks(f.panel->heldBox(13), QStringLiteral("42"));
+    QCOMPARE(f.panel->heldBox(13)->text(), QStringLiteral("42"));
 }
 
 void AttributePanelTest::pasteInsertsWhatFits_data() {
@@ -266,7 +252,7 @@ void AttributePanelTest::pasteInsertsWhatFits() {
     QFETCH(QString, after);
     QFETCH(int, cursor);
     PanelFixture f;
-    auto* speed = f.panel->txtsxsd;
+    auto* speed = f.panel->heldBox(9);
     QCOMPARE(speed->typedMaxLength(), 3);
     speed->setText(before);
     if (length > 0)
@@ -316,7 +302,7 @@ void AttributePanelTest::failedReadChangesNoBox() {
     PanelFixture f;
     SeedGame(f.game);
     f.setAllBoxes(QStringLiteral("7"));
-    f.panel->txtsxjq->setText(QStringLiteral("typed"));
+    f.panel->directBox(0)->setText(QStringLiteral("typed"));
     const QStringList before = f.boxTexts();
     switch (failure) {
     case 0: f.game.stop(); break;
@@ -332,36 +318,36 @@ void AttributePanelTest::failedReadChangesNoBox() {
 void AttributePanelTest::presetsOnlyFillBoxes() {
     PanelFixture f;
     f.panel->setTitle(captions::AttributeSaveOk);
-    f.panel->cmdsxqn->click();
+    f.panel->presetButton()->click();
     QCOMPARE(f.boxTexts(), QString("9999 9999 9999 9999 9999 9999 9999 9999 250 250 100 250 99999 "
                                    "30000 999 999 999 999 9999 9999")
                                .split(' '));
     QVERIFY(f.game.log().empty());
     QCOMPARE(f.game.lookups(), 0);
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    QVERIFY(!f.panel->tmrsxzj->isActive());
+    QVERIFY(!f.holds.tick(0)->isActive());
 }
 
 void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
     PanelFixture f;
     const QStringList held = QString("-5 2 3 4 5 6 7 8 9 10 11 12 13").split(' ');
-    const auto heldBoxes = {f.panel->txtsxsm1, f.panel->txtsxsm2, f.panel->txtsxnl1,
-                            f.panel->txtsxnl2, f.panel->txtsxgj,  f.panel->txtsxfy,
-                            f.panel->txtsxmz,  f.panel->txtsxsb,  f.panel->txtsxsd,
-                            f.panel->txtsxxy,  f.panel->txtsxyd,  f.panel->txtsxwx,
-                            f.panel->txtsxjn};
+    const auto heldBoxes = {f.panel->heldBox(1), f.panel->heldBox(2), f.panel->heldBox(3),
+                            f.panel->heldBox(4), f.panel->heldBox(5),  f.panel->heldBox(6),
+                            f.panel->heldBox(7),  f.panel->heldBox(8),  f.panel->heldBox(9),
+                            f.panel->heldBox(10),  f.panel->heldBox(11),  f.panel->heldBox(12),
+                            f.panel->heldBox(13)};
     int i = 0;
     for (auto* box : heldBoxes)
         box->setText(held[i++]);
-    f.panel->txtsxjq->setText(QStringLiteral("30000"));
-    f.panel->txtsxzh->setText(QStringLiteral("21"));
-    f.panel->txtsxrd->setText(QStringLiteral("22"));
-    f.panel->txtsxyq->setText(QStringLiteral("23"));
-    f.panel->txtsxys->setText(QStringLiteral("24"));
-    f.panel->txtsxlh->setText(QStringLiteral("25"));
-    f.panel->txtsxsy->setText(QStringLiteral("26"));
+    f.panel->directBox(0)->setText(QStringLiteral("30000"));
+    f.panel->directBox(1)->setText(QStringLiteral("21"));
+    f.panel->directBox(2)->setText(QStringLiteral("22"));
+    f.panel->directBox(3)->setText(QStringLiteral("23"));
+    f.panel->directBox(4)->setText(QStringLiteral("24"));
+    f.panel->directBox(5)->setText(QStringLiteral("25"));
+    f.panel->directBox(6)->setText(QStringLiteral("26"));
 
-    f.panel->cmdsxbc->click();
+    f.panel->saveButton(0)->click();
     // The save writes only the seven direct fields; the held ones wait for the first tick.
     QCOMPARE(AccessTexts(f.game.log()),
              QStringList({AccessText(layout::Money, 2, 30000), AccessText(layout::Wisdom, 2, 21),
@@ -370,12 +356,12 @@ void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
                           AccessText(RecordField(0, Field::Soul), 2, 25),
                           AccessText(RecordField(0, Field::BeastEssence), 2, 26)}));
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    QVERIFY(f.panel->tmrsxzj->isActive());
-    QVERIFY(f.panel->tmrsxzj1->isActive());
-    QVERIFY(!f.panel->tmrsxdy1->isActive());
+    QVERIFY(f.holds.tick(0)->isActive());
+    QVERIFY(f.holds.stop(0)->isActive());
+    QVERIFY(!f.holds.tick(1)->isActive());
 
     f.game.clearLog();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     auto w = [](Field field, std::uint32_t v) { return AccessText(RecordField(0, field), 2, v); };
     const QStringList expectedHold = {
         w(Field::Skills, 13),   w(Field::LifeCur, 0xFFFB), w(Field::LifeCur2, 0xFFFB),
@@ -411,7 +397,7 @@ void AttributePanelTest::directConversions() {
     QFETCH(int, value);
     PanelFixture f;
     f.game.poke(layout::Money, 777, 2);
-    f.panel->txtsxjq->setText(text);
+    f.panel->directBox(0)->setText(text);
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.game.peek(layout::Money, 2), written ? std::uint32_t(value) : 777u);
     QCOMPARE(f.game.writes().size(), std::size_t(written ? 1 : 0));
@@ -422,7 +408,7 @@ void AttributePanelTest::heldConversions() {
     PanelFixture f;
     auto heldAttack = [&] {
         f.game.clearLog();
-        f.panel->tmrsxzj_Timer();
+        f.holds.tmrsxzj_Timer();
         QStringList attack;
         for (const QString& a : AccessTexts(f.game.writes()))
             if (a.section('=', 0, 0) == AccessText(RecordField(0, Field::Attack), 2, 0).section('=', 0, 0))
@@ -430,40 +416,40 @@ void AttributePanelTest::heldConversions() {
         return attack.join(',');
     };
     // Never set, and the first text does not convert: the hold leaves Attack alone.
-    f.panel->txtsxgj->setText(QStringLiteral("40000"));
+    f.panel->heldBox(5)->setText(QStringLiteral("40000"));
     f.panel->cmdsxbc_Click();
     QCOMPARE(heldAttack(), QString());
-    QVERIFY(!f.panel->heldValues().Held(0, 5).has_value());
+    QVERIFY(!f.holds.values().Held(0, 5).has_value());
 
-    f.panel->txtsxgj->setText(QStringLiteral("12.5"));
+    f.panel->heldBox(5)->setText(QStringLiteral("12.5"));
     f.panel->cmdsxbc_Click();
     QCOMPARE(heldAttack(), QStringLiteral("12"));
-    f.panel->txtsxgj->setText(QStringLiteral(" 13.5 "));
+    f.panel->heldBox(5)->setText(QStringLiteral(" 13.5 "));
     f.panel->cmdsxbc_Click();
     QCOMPARE(heldAttack(), QStringLiteral("14"));
     // A text that does not convert keeps the earlier value, which is still held.
     for (const char* text : {"40000", "12abc", ""}) {
-        f.panel->txtsxgj->setText(QLatin1String(text));
+        f.panel->heldBox(5)->setText(QLatin1String(text));
         f.panel->cmdsxbc_Click();
         QCOMPARE(heldAttack(), QStringLiteral("14"));
     }
     // Rows of the other persons are untouched by the protagonist's save.
     for (int row = 1; row < HeldValues::Rows; ++row)
-        QVERIFY(!f.panel->heldValues().Held(row, 5).has_value());
+        QVERIFY(!f.holds.values().Held(row, 5).has_value());
 }
 
 void AttributePanelTest::emptyBoxesWriteNothing() {
     PanelFixture f;
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    f.panel->tmrsxzj_Timer();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QVERIFY(f.game.writes().empty());
     // The presets' Skills (99999) never converts, so Skills stays the game's own.
     f.panel->cmdsxqn_Click();
     f.panel->cmdsxbc_Click();
     f.game.clearLog();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QCOMPARE(f.game.writes().size(), std::size_t(22));
     for (const FakeGame::Access& a : f.game.writes())
         QVERIFY(a.address != RecordField(0, Field::Skills));
@@ -477,9 +463,9 @@ void AttributePanelTest::failureCaptions() {
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
     QVERIFY(f.game.log().empty());
-    QVERIFY(!f.panel->tmrsxzj->isActive());
-    QVERIFY(!f.panel->tmrsxzj1->isActive());
-    QVERIFY(!f.panel->heldValues().Held(0, 1).has_value());
+    QVERIFY(!f.holds.tick(0)->isActive());
+    QVERIFY(!f.holds.stop(0)->isActive());
+    QVERIFY(!f.holds.values().Held(0, 1).has_value());
 
     // Back again: the next save works without anything else done.
     f.game.start();
@@ -489,12 +475,12 @@ void AttributePanelTest::failureCaptions() {
 
     // A refused write (a read-only field) is a failure, and the other writes still happen.
     f.game.protect(layout::Wisdom, 2);
-    f.panel->txtsxjq->setText(QStringLiteral("1234"));
+    f.panel->directBox(0)->setText(QStringLiteral("1234"));
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
     QCOMPARE(f.game.peek(layout::Money, 2), 1234u);
     QCOMPARE(f.game.peek(RecordField(0, Field::BeastEssence), 2), 9999u);
-    QCOMPARE(f.panel->heldValues().Held(0, 1), std::optional<std::int16_t>(9999));
+    QCOMPARE(f.holds.values().Held(0, 1), std::optional<std::int16_t>(9999));
 
     // Reading never sets a caption.
     f.panel->ReadProtagonistAttributes();
@@ -503,37 +489,37 @@ void AttributePanelTest::failureCaptions() {
 
 void AttributePanelTest::secondSaveKeepsTheHoldsEnd() {
     PanelFixture f;
-    f.panel->txtsxsm1->setText(QStringLiteral("100"));
+    f.panel->heldBox(1)->setText(QStringLiteral("100"));
     f.panel->cmdsxbc_Click();
     QTest::qWait(300);
-    const int left = f.panel->tmrsxzj1->remainingTime();
-    f.panel->txtsxsm1->setText(QStringLiteral("200"));
+    const int left = f.holds.stop(0)->remainingTime();
+    f.panel->heldBox(1)->setText(QStringLiteral("200"));
     f.panel->cmdsxbc_Click();
     // Enabling a running stop timer does not start its 50 s again.
-    QVERIFY2(f.panel->tmrsxzj1->remainingTime() <= left,
-             qPrintable(QString::number(f.panel->tmrsxzj1->remainingTime())));
-    QVERIFY(f.panel->tmrsxzj1->remainingTime() < 49800);
+    QVERIFY2(f.holds.stop(0)->remainingTime() <= left,
+             qPrintable(QString::number(f.holds.stop(0)->remainingTime())));
+    QVERIFY(f.holds.stop(0)->remainingTime() < 49800);
     // While the event loop ran, the hold ticked and wrote the first value.
     QCOMPARE(f.game.peek(RecordField(0, Field::LifeCur), 2), 100u);
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QCOMPARE(f.game.peek(RecordField(0, Field::LifeCur2), 2), 200u);
 }
 
 void AttributePanelTest::stopEndsHoldAndGoneGameIsSkipped() {
     PanelFixture f;
-    f.panel->txtsxsm1->setText(QStringLiteral("100"));
+    f.panel->heldBox(1)->setText(QStringLiteral("100"));
     f.panel->cmdsxbc_Click();
-    f.panel->tmrsxdy1->start(); // another hold runs on
+    f.holds.tick(1)->start(); // another hold runs on
     f.game.stop();
     f.game.clearLog();
-    f.panel->tmrsxzj_Timer();
+    f.holds.tmrsxzj_Timer();
     QVERIFY(f.game.log().empty());
-    QVERIFY(f.panel->tmrsxzj->isActive());
+    QVERIFY(f.holds.tick(0)->isActive());
 
-    f.panel->tmrsxzj1_Timer();
-    QVERIFY(!f.panel->tmrsxzj->isActive());
-    QVERIFY(!f.panel->tmrsxzj1->isActive());
-    QVERIFY(f.panel->tmrsxdy1->isActive());
+    f.holds.tmrsxzj1_Timer();
+    QVERIFY(!f.holds.tick(0)->isActive());
+    QVERIFY(!f.holds.stop(0)->isActive());
+    QVERIFY(f.holds.tick(1)->isActive());
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
 }
 
@@ -548,21 +534,21 @@ void AttributePanelTest::escapeShowsProtagonist() {
     // A member's save button is in place, as after a member button.
     f.panel->setTeamLink([] {}, [](int) { return 3; });
     f.panel->cmdsxdy2_Click();
-    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc2));
+    QVERIFY(PanelFixture::inPlace(f.panel->saveButton(2)));
 
     // Hidden, the panel ignores Esc.
     f.panel->hide();
     QTest::keyClick(&f.host, Qt::Key_Escape);
-    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc2));
-    QVERIFY(f.panel->txtsxsm1->text().isEmpty());
+    QVERIFY(PanelFixture::inPlace(f.panel->saveButton(2)));
+    QVERIFY(f.panel->heldBox(1)->text().isEmpty());
 
     f.panel->show();
-    QTest::keyClick(f.panel->txtsxgj, Qt::Key_Escape);
-    QVERIFY(PanelFixture::inPlace(f.panel->cmdsxbc));
-    for (auto* b : {f.panel->cmdsxbc1, f.panel->cmdsxbc2, f.panel->cmdsxbc3, f.panel->cmdsxbc4,
-                    f.panel->cmdsxbc5})
+    QTest::keyClick(f.panel->heldBox(5), Qt::Key_Escape);
+    QVERIFY(PanelFixture::inPlace(f.panel->saveButton(0)));
+    for (auto* b : {f.panel->saveButton(1), f.panel->saveButton(2), f.panel->saveButton(3), f.panel->saveButton(4),
+                    f.panel->saveButton(5)})
         QVERIFY(PanelFixture::parked(b));
-    QCOMPARE(f.panel->txtsxsm1->text(), QStringLiteral("812"));
+    QCOMPARE(f.panel->heldBox(1)->text(), QStringLiteral("812"));
 }
 
 QTEST_MAIN(AttributePanelTest)

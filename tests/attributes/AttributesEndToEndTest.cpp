@@ -8,6 +8,7 @@
 // clock or on the test before. The panel runs offscreen; the game needs an X display.
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "tks-sim/GameAddresses.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
@@ -34,6 +35,7 @@ class AttributesEndToEnd : public QObject {
     SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
     std::unique_ptr<mdlvr::ProcessBackend> backend = mdlvr::CreatePlatformBackend();
     mdlvr::GameLink link{*backend};
+    std::unique_ptr<Holds> holds;
     std::unique_ptr<QWidget> host;
     AttributePanel* panel = nullptr;
     TeamPanel* team = nullptr;
@@ -53,10 +55,11 @@ private slots:
         // panel, and its empty entries stop member holds.
         host = std::make_unique<QWidget>();
         team = new TeamPanel(link, host.get());
-        panel = new AttributePanel(link, host.get());
+        holds = std::make_unique<Holds>(link);
+        panel = new AttributePanel(link, *holds, host.get());
         panel->setTeamLink([this] { team->ReadTeamSlots(); },
                            [this](int slot) { return team->selectedEntry(slot); });
-        connect(team, &TeamPanel::memberHoldsStopped, panel, &AttributePanel::StopMemberHoldTicks,
+        connect(team, &TeamPanel::memberHoldsStopped, holds.get(), &Holds::StopMemberHoldTicks,
                 Qt::DirectConnection);
     }
 
@@ -64,46 +67,45 @@ private slots:
         if (!sim.running())
             QVERIFY(sim.start());
         QVERIFY(sim.reset());
-        panel->cmdsxzj->click();
+        panel->personButton(0)->click();
     }
     // No hold of one test writes into the next.
     void cleanup() {
-        for (QTimer* t : panel->findChildren<QTimer*>())
-            t->stop();
+        holds->StopAllHolds();
     }
 
     void openingShowsTheSaveGame() {
         panel->ReadProtagonistAttributes();
         const std::pair<TypedLengthEdit*, const char*> shown[] = {
-            {panel->txtsxsm1, "life"},   {panel->txtsxsm2, "lifemax"}, {panel->txtsxnl1, "power"},
-            {panel->txtsxnl2, "powermax"}, {panel->txtsxgj, "attack"}, {panel->txtsxfy, "defense"},
-            {panel->txtsxwx, "insight"}, {panel->txtsxlh, "soul"},    {panel->txtsxsy, "beast"},
+            {panel->heldBox(1), "life"},   {panel->heldBox(2), "lifemax"}, {panel->heldBox(3), "power"},
+            {panel->heldBox(4), "powermax"}, {panel->heldBox(5), "attack"}, {panel->heldBox(6), "defense"},
+            {panel->heldBox(12), "insight"}, {panel->directBox(5), "soul"},    {panel->directBox(6), "beast"},
         };
         for (const auto& [box, name] : shown)
             QCOMPARE(box->text(), QString::number(hero(name)));
         const std::pair<TypedLengthEdit*, const char*> party[] = {
-            {panel->txtsxjq, "money"}, {panel->txtsxzh, "wisdom"}, {panel->txtsxys, "medicine"}};
+            {panel->directBox(0), "money"}, {panel->directBox(1), "wisdom"}, {panel->directBox(4), "medicine"}};
         for (const auto& [box, name] : party)
             QCOMPARE(box->text(), QString::number(sim.field(QLatin1String(name))));
-        QCOMPARE(panel->txtsxjn->text(),
+        QCOMPARE(panel->heldBox(13)->text(),
                  QString::number(sim.get(G::Record(0, G::rec::Skills), 3)));
-        QVERIFY(panel->txtsxjq->text().toInt() > 0); // a believable save game, not zeros
+        QVERIFY(panel->directBox(0)->text().toInt() > 0); // a believable save game, not zeros
     }
 
     void savingEmptyBoxesWritesNothing() {
         const QString before = sim.dump();
         for (auto* box : panel->findChildren<QLineEdit*>())
             box->clear();
-        panel->cmdsxbc->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
-        QVERIFY(ticked(panel->tmrsxzj, 2)); // the hold ticks, with nothing to hold
+        QVERIFY(ticked(holds->tick(0), 2)); // the hold ticks, with nothing to hold
         QCOMPARE(sim.dump(), before);
     }
 
     void presetsSaveWritesAtOnceAndHolds() {
         const std::uint32_t skills = hero("skills");
-        panel->cmdsxqn->click();
-        panel->cmdsxbc->click();
+        panel->presetButton()->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
         QCOMPARE(sim.field(QStringLiteral("money")), 30000u);
         for (const char* virtue : {"wisdom", "benevolence", "courage", "medicine"})
@@ -111,7 +113,7 @@ private slots:
         QCOMPARE(hero("soul"), 9999u);
         QCOMPARE(hero("beast"), 9999u);
 
-        QVERIFY(ticked(panel->tmrsxzj, 1));
+        QVERIFY(ticked(holds->tick(0), 1));
         const std::pair<const char*, std::uint32_t> held[] = {
             {"life", 9999},   {"life2", 9999},   {"lifemax", 9999}, {"power", 9999},
             {"power2", 9999}, {"powermax", 9999}, {"attack", 9999}, {"attack2", 9999},
@@ -126,8 +128,8 @@ private slots:
     }
 
     void holdPutsLifeBackUntilStopped() {
-        panel->txtsxsm1->setText(QStringLiteral("9000"));
-        panel->cmdsxbc->click();
+        panel->heldBox(1)->setText(QStringLiteral("9000"));
+        panel->saveButton(0)->click();
         QTRY_COMPARE(hero("life"), 9000u);
 
         // The game takes some life; the next tick gives it back, in both copies.
@@ -136,29 +138,29 @@ private slots:
         QTRY_COMPARE(hero("life"), 9000u);
         QCOMPARE(hero("life2"), 9000u);
 
-        panel->tmrsxzj1_Timer();
-        QVERIFY(!panel->tmrsxzj->isActive());
+        holds->tmrsxzj1_Timer();
+        QVERIFY(!holds->tick(0)->isActive());
         QVERIFY(sim.step(25));
         QVERIFY(sim.step(25));
-        QTest::qWait(3 * AttributePanel::HoldTickMs); // a hold that still ran would write now
+        QTest::qWait(3 * Holds::TickMs); // a hold that still ran would write now
         QCOMPARE(hero("life"), 9000u - 50);
     }
 
     void memberHoldFollowsTheGame() {
         const std::uint32_t id = sim.field(QStringLiteral("team"), 2);
         QVERIFY(id >= 1 && id <= 150);
-        panel->cmdsxdy2->click();
+        panel->personButton(2)->click();
         QVERIFY(team->selectedEntry(2) > 0);
-        QCOMPARE(panel->cmdsxbc2->pos(), QPoint(look::Tw(3840), look::Tw(240)));
+        QCOMPARE(panel->saveButton(2)->pos(), QPoint(look::Tw(3840), look::Tw(240)));
         const int n = int(id);
-        QCOMPARE(panel->txtsxgj->text(), QString::number(sim.field(QStringLiteral("attack2"), n)));
-        QCOMPARE(panel->txtsxjn->text(), QString::number(sim.field(QStringLiteral("skills"), n)));
+        QCOMPARE(panel->heldBox(5)->text(), QString::number(sim.field(QStringLiteral("attack2"), n)));
+        QCOMPARE(panel->heldBox(13)->text(), QString::number(sim.field(QStringLiteral("skills"), n)));
 
         const std::uint32_t attack = sim.field(QStringLiteral("attack"), n);
         const std::uint32_t heroLife = hero("life");
-        panel->txtsxsm1->setText(QStringLiteral("5000"));
-        panel->txtsxgj->setText(QStringLiteral("777"));
-        panel->cmdsxbc2->click();
+        panel->heldBox(1)->setText(QStringLiteral("5000"));
+        panel->heldBox(5)->setText(QStringLiteral("777"));
+        panel->saveButton(2)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
         QTRY_COMPARE(sim.field(QStringLiteral("life"), n), 5000u);
         QCOMPARE(sim.field(QStringLiteral("life2"), n), 5000u);
@@ -170,21 +172,21 @@ private slots:
         QTRY_COMPARE(sim.field(QStringLiteral("life"), n), 5000u);
         QCOMPARE(hero("life"), heroLife - 40);
 
-        panel->tmrsxdy20_Timer();
+        holds->tmrsxdy20_Timer();
         QVERIFY(sim.step(40));
-        QTest::qWait(3 * AttributePanel::HoldTickMs);
+        QTest::qWait(3 * Holds::TickMs);
         QCOMPARE(sim.field(QStringLiteral("life"), n), 5000u - 40);
     }
 
     void gameGoneThenBack() {
-        panel->txtsxjq->setText(QStringLiteral("4321"));
+        panel->directBox(0)->setText(QStringLiteral("4321"));
         sim.kill();
-        panel->cmdsxbc->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveFailed);
 
         QVERIFY(sim.start());
         QVERIFY(sim.field(QStringLiteral("money")) != 4321u);
-        panel->cmdsxbc->click();
+        panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
         QCOMPARE(sim.field(QStringLiteral("money")), 4321u);
     }

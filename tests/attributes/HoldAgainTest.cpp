@@ -1,11 +1,11 @@
-// The global keys' effect on the attribute panel, on a fake game: hold again restarts the hold
-// of every row a save stored values for (and only those), for a full 50 s, writing nothing by
-// itself; its ticks write what the saves stored, skipping what they never set. Stop all ends
-// every hold.
+// Hold again after the attribute panel's saves, on a fake game: the key restarts the hold of
+// every row a save stored values for (and only those), for a full 50 s, writing nothing, and
+// changing no box and no caption; its ticks write what the saves stored, skipping what they
+// never set. The holds on their own are HoldsTest's.
 
 #include "PanelFixture.h"
 
-#include "attributes/HoldFields.h"
+#include "HoldWrites.h"
 #include "data/StatusCaptions.h"
 
 #include <QTest>
@@ -24,18 +24,23 @@ struct KeyFixture : PanelFixture {
         // Slot N holds character 10 + N, so each member hold has a record to write.
         for (int slot = 1; slot <= 5; ++slot)
             game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(10 + slot), 2);
+        // Every box holds a number, the direct ones until the key too: a key that also wrote
+        // any field from a box (the money, say) would show in the log.
+        setAllBoxes(QStringLiteral("4321"));
     }
     static int value(int row, int column) { return 1000 + row * 20 + column; }
-    // Saves row `row` with every held box filled, or with the two life boxes only.
+    // Saves row `row` with every held box filled, or with the two life boxes only; the direct
+    // boxes keep their numbers.
     void save(int row, bool lifeOnly) {
-        setAllBoxes(QString());
-        const auto held = std::array{panel->txtsxsm1, panel->txtsxsm2, panel->txtsxnl1,
-                                     panel->txtsxnl2, panel->txtsxgj,  panel->txtsxfy,
-                                     panel->txtsxmz,  panel->txtsxsb,  panel->txtsxsd,
-                                     panel->txtsxxy,  panel->txtsxyd,  panel->txtsxwx,
-                                     panel->txtsxjn};
-        for (int column = 1; column <= (lifeOnly ? 2 : 13); ++column)
-            held[column - 1]->setText(QString::number(value(row, column)));
+        const auto held = std::array{panel->heldBox(1), panel->heldBox(2), panel->heldBox(3),
+                                     panel->heldBox(4), panel->heldBox(5),  panel->heldBox(6),
+                                     panel->heldBox(7),  panel->heldBox(8),  panel->heldBox(9),
+                                     panel->heldBox(10),  panel->heldBox(11),  panel->heldBox(12),
+                                     panel->heldBox(13)};
+        for (int column = 1; column <= 13; ++column)
+            held[column - 1]->setText(column <= (lifeOnly ? 2 : 13)
+                                          ? QString::number(value(row, column))
+                                          : QString());
         const std::array<void (AttributePanel::*)(), 6> saves{
             &AttributePanel::cmdsxbc_Click,  &AttributePanel::cmdsxbc1_Click,
             &AttributePanel::cmdsxbc2_Click, &AttributePanel::cmdsxbc3_Click,
@@ -45,27 +50,21 @@ struct KeyFixture : PanelFixture {
     // One tick of row `row`'s hold, and what it wrote.
     QStringList tickWrites(int row) {
         game.clearLog();
-        const std::array<void (AttributePanel::*)(), 6> ticks{
-            &AttributePanel::tmrsxzj_Timer,  &AttributePanel::tmrsxdy1_Timer,
-            &AttributePanel::tmrsxdy2_Timer, &AttributePanel::tmrsxdy3_Timer,
-            &AttributePanel::tmrsxdy4_Timer, &AttributePanel::tmrsxdy5_Timer};
-        (panel->*ticks[static_cast<std::size_t>(row)])();
+        const std::array<void (Holds::*)(), 6> ticks{
+            &Holds::tmrsxzj_Timer,  &Holds::tmrsxdy1_Timer,
+            &Holds::tmrsxdy2_Timer, &Holds::tmrsxdy3_Timer,
+            &Holds::tmrsxdy4_Timer, &Holds::tmrsxdy5_Timer};
+        (holds.*ticks[static_cast<std::size_t>(row)])();
         return AccessTexts(game.writes());
     }
     // What a tick of row `row` must write: its hold's fields whose column the save set.
     static QStringList expectedWrites(int row, bool lifeOnly) {
-        QStringList out;
-        auto add = [&](const auto& fields) {
-            for (const HoldField& f : fields)
-                if (!lifeOnly || f.column <= 2)
-                    out << AccessText(RecordField(row == 0 ? 0 : 10 + row, f.field), 2,
-                                      static_cast<std::uint32_t>(value(row, f.column)));
-        };
-        if (row == 0)
-            add(ProtagonistHoldFields);
-        else
-            add(MemberHoldFields);
-        return out;
+        return ExpectedHoldWrites(row, row == 0 ? 0 : 10 + row,
+                                  [&](int column) -> std::optional<int> {
+                                      if (lifeOnly && column > 2)
+                                          return std::nullopt;
+                                      return value(row, column);
+                                  });
     }
 };
 
@@ -76,8 +75,6 @@ class HoldAgainTest : public QObject {
 private slots:
     void holdAgain_data();
     void holdAgain();
-    void runningHoldCountsItsFiftySecondsAgain();
-    void stopAllEndsEveryHold();
 };
 
 void HoldAgainTest::holdAgain_data() {
@@ -107,15 +104,15 @@ void HoldAgainTest::holdAgain() {
     for (int row : lifeOnly)
         f.save(row, true);
     // Holds not running at the key have ended by their own stop timer.
-    const std::array<void (AttributePanel::*)(), 6> stops{
-        &AttributePanel::tmrsxzj1_Timer,  &AttributePanel::tmrsxdy10_Timer,
-        &AttributePanel::tmrsxdy20_Timer, &AttributePanel::tmrsxdy30_Timer,
-        &AttributePanel::tmrsxdy40_Timer, &AttributePanel::tmrsxdy50_Timer};
+    const std::array<void (Holds::*)(), 6> stops{
+        &Holds::tmrsxzj1_Timer,  &Holds::tmrsxdy10_Timer,
+        &Holds::tmrsxdy20_Timer, &Holds::tmrsxdy30_Timer,
+        &Holds::tmrsxdy40_Timer, &Holds::tmrsxdy50_Timer};
     for (int row : saved + lifeOnly)
         if (!runningAtKey.contains(row))
-            (f.panel->*stops[static_cast<std::size_t>(row)])();
+            (f.holds.*stops[static_cast<std::size_t>(row)])();
     if (teamEmptiedFrom > 0) {
-        f.panel->StopMemberHoldTicks(teamEmptiedFrom);
+        f.holds.StopMemberHoldTicks(teamEmptiedFrom);
         // The emptied slots' holds stay stopped on their own.
         for (int row = teamEmptiedFrom; row < 6; ++row)
             QVERIFY(!f.tick(row)->isActive());
@@ -125,7 +122,7 @@ void HoldAgainTest::holdAgain() {
     f.panel->setTitle(QStringLiteral("属性修改"));
     f.game.clearLog();
     const int lookups = f.game.lookups();
-    f.panel->HoldAgain();
+    f.holds.HoldAgain();
 
     // The key itself touches nothing: no game access, no box, no caption.
     QVERIFY(f.game.log().empty());
@@ -140,48 +137,10 @@ void HoldAgainTest::holdAgain() {
         QCOMPARE(f.stop(row)->isActive(), holds);
         if (!holds)
             continue;
-        QVERIFY2(f.stop(row)->remainingTime() > AttributePanel::HoldStopMs - 1000,
+        QVERIFY2(f.stop(row)->remainingTime() > Holds::StopMs - 1000,
                  qPrintable(QString::number(f.stop(row)->remainingTime())));
         QCOMPARE(f.tickWrites(row), KeyFixture::expectedWrites(row, life));
     }
-}
-
-void HoldAgainTest::runningHoldCountsItsFiftySecondsAgain() {
-    KeyFixture f;
-    f.save(0, false);
-    f.save(2, false);
-    QTest::qWait(1100);
-    const int before = f.stop(2)->remainingTime();
-    QVERIFY(before < AttributePanel::HoldStopMs - 1000);
-    f.panel->HoldAgain();
-    for (int row : {0, 2}) {
-        QVERIFY(f.tick(row)->isActive());
-        QVERIFY2(f.stop(row)->remainingTime() > AttributePanel::HoldStopMs - 100,
-                 qPrintable(QString::number(f.stop(row)->remainingTime())));
-    }
-    // A save made after the key changes what the next tick writes, as it always does.
-    f.panel->txtsxsm1->setText(QStringLiteral("77"));
-    f.panel->cmdsxbc2_Click();
-    QVERIFY(f.tickWrites(2).contains(AccessText(RecordField(12, Field::LifeCur), 2, 77)));
-}
-
-void HoldAgainTest::stopAllEndsEveryHold() {
-    KeyFixture f;
-    for (int row = 0; row < 6; ++row)
-        f.save(row, false);
-    f.panel->StopMemberHoldTicks(4); // ticks 4 and 5 off, their stop timers still on
-    f.game.clearLog();
-    f.panel->StopAllHolds();
-    QVERIFY(f.game.log().empty());
-    for (int row = 0; row < 6; ++row) {
-        QVERIFY(!f.tick(row)->isActive());
-        QVERIFY(!f.stop(row)->isActive());
-    }
-    // Stopping twice is harmless, and the stored values still serve the next hold again.
-    f.panel->StopAllHolds();
-    f.panel->HoldAgain();
-    for (int row = 0; row < 6; ++row)
-        QVERIFY(f.tick(row)->isActive() && f.stop(row)->isActive());
 }
 
 QTEST_MAIN(HoldAgainTest)

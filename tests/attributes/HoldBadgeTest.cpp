@@ -46,8 +46,8 @@ private slots:
 
 void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     BadgeFixture f;
-    QPushButton* const zj = f.panel->cmdsxzj;
-    QPushButton* const dy2 = f.panel->cmdsxdy2;
+    QPushButton* const zj = f.panel->personButton(0);
+    QPushButton* const dy2 = f.panel->personButton(2);
     const QImage plainZj = f.look(zj), plainDy2 = f.look(dy2);
 
     f.setAllBoxes(QStringLiteral("500"));
@@ -69,7 +69,7 @@ void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     QCOMPARE(f.shown(zj), 50);
 
     // Counting down: a hold that ends in 4.9 s shows 5, then 4 a second later, then nothing.
-    f.panel->tmrsxzj1->start(4900);
+    f.holds.stop(0)->start(4900);
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 5, 800);
     const QImage badge5 = f.look(zj);
     QVERIFY(badge5 != badge50);
@@ -78,7 +78,7 @@ void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     QCOMPARE(f.picture(zj),
              pictures::PersonButton(0, 4).toImage().convertToFormat(QImage::Format_ARGB32));
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 0, 6000);
-    QVERIFY(!f.panel->tmrsxzj->isActive());
+    QVERIFY(!f.holds.tick(0)->isActive());
     QCOMPARE(f.look(zj), plainZj);
     // The member's hold runs on, a few seconds further down.
     QVERIFY2(f.shown(dy2) >= 40 && f.shown(dy2) <= 46, qPrintable(QString::number(f.shown(dy2))));
@@ -94,7 +94,7 @@ void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway_data() {
 void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway() {
     QFETCH(int, way);
     BadgeFixture f;
-    QPushButton* const dy3 = f.panel->cmdsxdy3;
+    QPushButton* const dy3 = f.panel->personButton(3);
     const QImage plain = f.look(dy3);
     f.setAllBoxes(QStringLiteral("500"));
     f.panel->cmdsxbc3_Click();
@@ -102,16 +102,16 @@ void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway() {
     QVERIFY(f.look(dy3) != plain);
 
     if (way == 0)
-        f.panel->tmrsxdy30_Timer();
+        f.holds.tmrsxdy30_Timer();
     else if (way == 1)
-        f.panel->StopMemberHoldTicks(2);
+        f.holds.StopMemberHoldTicks(2);
     else
-        f.panel->StopAllHolds();
+        f.holds.StopAllHolds();
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(dy3), 0, 1000);
     QCOMPARE(f.look(dy3), plain);
 
     // Held again by the key: the badge is back at full time.
-    f.panel->HoldAgain();
+    f.holds.HoldAgain();
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(dy3), 50, 1000);
     QVERIFY(f.look(dy3) != plain);
 }

@@ -38,7 +38,8 @@ struct FakeTeam {
 
 struct MemberFixture : PanelFixture {
     FakeTeam team{game};
-    MemberFixture() {
+    explicit MemberFixture(int tickMs = Holds::TickMs, int stopMs = Holds::StopMs)
+        : PanelFixture(tickMs, stopMs) {
         panel->setTeamLink([this] { team.readTeamSlots(); },
                            [this](int slot) { return team.selection[slot]; });
         for (int slot = 1; slot <= 5; ++slot)
@@ -66,12 +67,12 @@ struct MemberFixture : PanelFixture {
     QStringList heldTexts() const { return boxTexts().mid(0, 13); }
     QStringList directTexts() const { return boxTexts().mid(13); }
     QPushButton* saveButton(int row) const {
-        return std::array{panel->cmdsxbc,  panel->cmdsxbc1, panel->cmdsxbc2,
-                          panel->cmdsxbc3, panel->cmdsxbc4, panel->cmdsxbc5}[row];
+        return std::array{panel->saveButton(0),  panel->saveButton(1), panel->saveButton(2),
+                          panel->saveButton(3), panel->saveButton(4), panel->saveButton(5)}[row];
     }
     QPushButton* memberButton(int slot) const {
-        return std::array{panel->cmdsxzj,   panel->cmdsxdy1, panel->cmdsxdy2,
-                          panel->cmdsxdy3, panel->cmdsxdy4, panel->cmdsxdy5}[slot];
+        return std::array{panel->personButton(0),   panel->personButton(1), panel->personButton(2),
+                          panel->personButton(3), panel->personButton(4), panel->personButton(5)}[slot];
     }
     // Which save button is in place (0 the protagonist's); -1 when the placement is broken.
     int rowInPlace() const {
@@ -118,12 +119,8 @@ private slots:
     void memberSaveHoldsIntoTheSlotsRecord();
     void memberSaveFailureAndMends();
     void holdFollowsTheSlot();
-    void holdSkipsSlotsNamingNoRecord_data();
-    void holdSkipsSlotsNamingNoRecord();
-    void stopTimersAndTeamStops();
     void holdRunsOnItsOwnTimers_data();
     void holdRunsOnItsOwnTimers();
-    void cleanup() { AttributePanel::setHoldIntervalsForTests({}); }
 };
 
 void MemberAttributesTest::memberButton_data() {
@@ -211,20 +208,20 @@ void MemberAttributesTest::protagonistButtonTakesThePlaceBack() {
     MemberFixture f;
     f.game.poke(layout::TeamSlot(4), 20, 2);
     f.attach();
-    f.panel->cmdsxdy4->click();
+    f.panel->personButton(4)->click();
     QCOMPARE(f.rowInPlace(), 4);
     QCOMPARE(f.pressedPerson(), 4);
     // An empty slot afterwards moves nothing: the save still goes to slot 4's row, and slot
     // 4's button stays the pressed one, twice over (a second click must not release it).
-    f.panel->cmdsxdy5->click();
-    f.panel->cmdsxdy4->click();
-    f.panel->cmdsxdy5->click();
+    f.panel->personButton(5)->click();
+    f.panel->personButton(4)->click();
+    f.panel->personButton(5)->click();
     QCOMPARE(f.rowInPlace(), 4);
     QCOMPARE(f.pressedPerson(), 4);
-    f.panel->cmdsxzj->click();
+    f.panel->personButton(0)->click();
     QCOMPARE(f.rowInPlace(), 0);
     QCOMPARE(f.pressedPerson(), 0);
-    f.panel->cmdsxzj->click();
+    f.panel->personButton(0)->click();
     QCOMPARE(f.pressedPerson(), 0);
 }
 
@@ -234,13 +231,13 @@ void MemberAttributesTest::memberSaveHoldsIntoTheSlotsRecord() {
     f.seedRecord(10);
     f.attach();
     f.panel->cmdsxdy2_Click();
-    f.panel->txtsxsm1->setText(QStringLiteral("-1"));
-    f.panel->txtsxgj->setText(QStringLiteral("5000"));
-    f.panel->txtsxjq->setText(QStringLiteral("30000"));
-    f.panel->txtsxlh->setText(QStringLiteral("88"));
+    f.panel->heldBox(1)->setText(QStringLiteral("-1"));
+    f.panel->heldBox(5)->setText(QStringLiteral("5000"));
+    f.panel->directBox(0)->setText(QStringLiteral("30000"));
+    f.panel->directBox(5)->setText(QStringLiteral("88"));
     f.game.clearLog();
 
-    QTest::mouseClick(f.panel->cmdsxbc2, Qt::LeftButton);
+    QTest::mouseClick(f.panel->saveButton(2), Qt::LeftButton);
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
     // The member save writes only the direct fields, the protagonist's soul included.
     QCOMPARE(AccessTexts(f.game.log()),
@@ -250,10 +247,10 @@ void MemberAttributesTest::memberSaveHoldsIntoTheSlotsRecord() {
         QCOMPARE(f.tick(row)->isActive(), row == 2);
         QCOMPARE(f.stop(row)->isActive(), row == 2);
     }
-    QVERIFY(!f.panel->heldValues().Held(0, 1).has_value());
+    QVERIFY(!f.holds.values().Held(0, 1).has_value());
 
     f.game.clearLog();
-    f.panel->tmrsxdy2_Timer();
+    f.holds.tmrsxdy2_Timer();
     std::array<std::uint32_t, 13> v{};
     for (int j = 0; j < 13; ++j)
         v[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(1000 + j + 1);
@@ -274,12 +271,12 @@ void MemberAttributesTest::memberSaveFailureAndMends() {
 
     f.game.stop();
     f.setAllBoxes(QString());
-    f.panel->txtsxsm1->setText(QStringLiteral("500"));
+    f.panel->heldBox(1)->setText(QStringLiteral("500"));
     f.panel->cmdsxbc3_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
     QVERIFY(!f.tick(3)->isActive());
     QVERIFY(!f.stop(3)->isActive());
-    QVERIFY(!f.panel->heldValues().Held(3, 1).has_value());
+    QVERIFY(!f.holds.values().Held(3, 1).has_value());
 
     // Back again: empty direct boxes write nothing; only the one set element is held.
     f.game.start();
@@ -287,14 +284,14 @@ void MemberAttributesTest::memberSaveFailureAndMends() {
     f.panel->cmdsxbc3_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
     QVERIFY(f.game.writes().empty());
-    f.panel->tmrsxdy3_Timer();
+    f.holds.tmrsxdy3_Timer();
     QCOMPARE(AccessTexts(f.game.writes()),
              QStringList({AccessText(RecordField(12, Field::LifeCur), 2, 500),
                           AccessText(RecordField(12, Field::LifeCur2), 2, 500)}));
 
     // A refused direct write is a failure.
     f.game.protect(layout::Courage, 2);
-    f.panel->txtsxyq->setText(QStringLiteral("5"));
+    f.panel->directBox(3)->setText(QStringLiteral("5"));
     f.panel->cmdsxbc3_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
 }
@@ -306,7 +303,7 @@ void MemberAttributesTest::holdFollowsTheSlot() {
     f.panel->cmdsxdy1_Click();
     f.panel->cmdsxqn_Click();
     f.panel->cmdsxbc1_Click();
-    f.panel->tmrsxdy1_Timer();
+    f.holds.tmrsxdy1_Timer();
     QCOMPARE(f.game.peek(RecordField(10, Field::LifeCur), 2), 9999u);
     QCOMPARE(f.game.peek(RecordField(10, Field::Speed2), 2), 250u);
 
@@ -314,83 +311,13 @@ void MemberAttributesTest::holdFollowsTheSlot() {
     f.game.poke(layout::TeamSlot(1), 12, 2);
     f.game.poke(RecordField(10, Field::LifeCur), 40, 2);
     f.game.clearLog();
-    f.panel->tmrsxdy1_Timer();
+    f.holds.tmrsxdy1_Timer();
     std::array<std::uint32_t, 13> v{9999, 9999, 9999, 9999, 9999, 9999, 9999,
                                     9999, 250,  250,  100,  250,  0};
     QStringList expected = MemberHoldWrites(12, v);
     expected.removeLast(); // Skills was 99999, which never converts: not held
     QCOMPARE(AccessTexts(f.game.writes()), expected);
     QCOMPARE(f.game.peek(RecordField(10, Field::LifeCur), 2), 40u);
-}
-
-void MemberAttributesTest::holdSkipsSlotsNamingNoRecord_data() {
-    QTest::addColumn<int>("slotValue");
-    QTest::newRow("empty") << 0xFFFF;
-    QTest::newRow("zero") << 0x0000;
-    QTest::newRow("151") << 0x0097;
-    QTest::newRow("high byte only") << 0x0100;
-    QTest::newRow("0x0105 is 261, not 5") << 0x0105;
-}
-
-void MemberAttributesTest::holdSkipsSlotsNamingNoRecord() {
-    QFETCH(int, slotValue);
-    MemberFixture f;
-    f.game.poke(layout::TeamSlot(3), 7, 2);
-    f.attach();
-    f.panel->cmdsxdy3_Click();
-    f.panel->cmdsxqn_Click();
-    f.panel->cmdsxbc3_Click();
-    f.game.poke(layout::TeamSlot(3), static_cast<std::uint32_t>(slotValue), 2);
-    f.game.clearLog();
-    f.panel->tmrsxdy3_Timer();
-    QVERIFY(f.game.writes().empty());
-    QVERIFY(f.tick(3)->isActive());
-    // As soon as the slot names a record again, the hold writes again.
-    f.game.poke(layout::TeamSlot(3), 8, 2);
-    f.panel->tmrsxdy3_Timer();
-    QCOMPARE(f.game.writes().size(), std::size_t(14));
-
-    // With the game gone a tick reads nothing and writes nothing.
-    f.game.stop();
-    f.game.clearLog();
-    f.panel->tmrsxdy3_Timer();
-    QVERIFY(f.game.log().empty());
-}
-
-void MemberAttributesTest::stopTimersAndTeamStops() {
-    MemberFixture f;
-    for (int slot = 1; slot <= 5; ++slot)
-        f.game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(slot), 2);
-    f.attach();
-    f.panel->cmdsxbc_Click();
-    for (int slot = 1; slot <= 5; ++slot) {
-        f.panel->findChild<QPushButton*>(QStringLiteral("cmdsxdy%1").arg(slot))->click();
-        f.saveButton(slot)->click();
-    }
-    for (int row = 0; row < 6; ++row)
-        QVERIFY(f.tick(row)->isActive() && f.stop(row)->isActive());
-
-    // The team editor's empty entry in list 2: ticks 2..5 stop, their stop timers run on.
-    f.panel->StopMemberHoldTicks(2);
-    for (int row = 0; row < 6; ++row) {
-        QCOMPARE(f.tick(row)->isActive(), row < 2);
-        QVERIFY(f.stop(row)->isActive());
-    }
-    // A save before the stop fires ticks again and keeps the earlier end.
-    const int left = f.stop(3)->remainingTime();
-    f.panel->cmdsxbc3_Click();
-    QVERIFY(f.tick(3)->isActive());
-    QVERIFY(f.stop(3)->remainingTime() <= left);
-
-    // A stop timer switches off its own hold only.
-    f.panel->tmrsxdy30_Timer();
-    for (int row = 0; row < 6; ++row) {
-        QCOMPARE(f.tick(row)->isActive(), row < 2);
-        QCOMPARE(f.stop(row)->isActive(), row != 3);
-    }
-    f.panel->tmrsxdy10_Timer();
-    QVERIFY(!f.tick(1)->isActive() && !f.stop(1)->isActive());
-    QVERIFY(f.tick(0)->isActive());
 }
 
 void MemberAttributesTest::holdRunsOnItsOwnTimers_data() {
@@ -406,8 +333,7 @@ void MemberAttributesTest::holdRunsOnItsOwnTimers() {
     QFETCH(int, row);
     constexpr int TickMs = 20;
     constexpr int StopMs = 1500;
-    AttributePanel::setHoldIntervalsForTests({TickMs, StopMs});
-    MemberFixture f;
+    MemberFixture f(TickMs, StopMs);
     for (int slot = 1; slot <= 5; ++slot)
         f.game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(10 + slot), 2);
     const int id = row == 0 ? 0 : 10 + row;
@@ -420,7 +346,7 @@ void MemberAttributesTest::holdRunsOnItsOwnTimers() {
     QCOMPARE(f.tick(row)->interval(), TickMs);
     QCOMPARE(f.stop(row)->interval(), StopMs);
 
-    f.panel->txtsxsm1->setText(QStringLiteral("777"));
+    f.panel->heldBox(1)->setText(QStringLiteral("777"));
     f.saveButton(row)->click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
     QCOMPARE(f.game.peek(life, 2), 1u); // the save itself writes no held field

@@ -5,6 +5,7 @@
 // and the other key works. The panel runs offscreen; the keys and the game need an X display.
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "link/GameLink.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "link/LinuxProcessBackend.h"
@@ -125,6 +126,7 @@ class HotkeysEndToEnd : public QObject {
     SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--drain")}};
     mdlvr::LinuxProcessBackend backend;
     mdlvr::GameLink link{backend};
+    std::unique_ptr<Holds> holds;
     std::unique_ptr<QWidget> host;
     AttributePanel* panel = nullptr;
     std::unique_ptr<X11Hotkeys> keys;
@@ -142,7 +144,7 @@ class HotkeysEndToEnd : public QObject {
             display,
             [this](Hotkey k) {
                 presses << k;
-                k == Hotkey::HoldAgain ? panel->HoldAgain() : panel->StopAllHolds();
+                k == Hotkey::HoldAgain ? holds->HoldAgain() : holds->StopAllHolds();
             },
             [this](const std::string& line) { said << QString::fromStdString(line); });
     }
@@ -170,9 +172,9 @@ class HotkeysEndToEnd : public QObject {
                Xdo({QStringLiteral("key"), QLatin1String(keys)});
     }
     void saveHeldLife() {
-        panel->cmdsxqn->click();
-        panel->cmdsxbc->click();
-        QVERIFY(panel->tmrsxzj->isActive());
+        panel->presetButton()->click();
+        panel->saveButton(0)->click();
+        QVERIFY(holds->tick(0)->isActive());
     }
 
 private slots:
@@ -180,7 +182,8 @@ private slots:
         QVERIFY(sim.start());
         drain(false);
         host = std::make_unique<QWidget>();
-        panel = new AttributePanel(link, host.get());
+        holds = std::make_unique<Holds>(link);
+        panel = new AttributePanel(link, *holds, host.get());
         panel->ReadProtagonistAttributes();
     }
 
@@ -189,21 +192,21 @@ private slots:
         QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
         QVERIFY(keys->Holds(Hotkey::HoldAgain) && keys->Holds(Hotkey::StopAll));
         saveHeldLife();
-        panel->StopAllHolds();
+        holds->StopAllHolds();
         drain(true);
         QVERIFY(watchLife(1200).second <= 9999 - 25);
 
         QVERIFY(press("ctrl+alt+h"));
-        QTRY_VERIFY_WITH_TIMEOUT(panel->tmrsxzj->isActive(), 3000);
-        QVERIFY(panel->tmrsxzj1->remainingTime() > AttributePanel::HoldStopMs - 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(holds->tick(0)->isActive(), 3000);
+        QVERIFY(holds->stop(0)->remainingTime() > Holds::StopMs - 3000);
         QTest::qWait(250); // the first ticks put the saved life back
         // Undisturbed, 2 s of draining would cost 100 life; held, at most one step shows.
         const std::uint32_t lowest = watchLife(2000).first;
         QVERIFY2(lowest >= 9999 - 25, qPrintable(QString::number(lowest)));
 
         QVERIFY(press("ctrl+alt+s"));
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->tmrsxzj->isActive(), 3000);
-        QVERIFY(!panel->tmrsxzj1->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!holds->tick(0)->isActive(), 3000);
+        QVERIFY(!holds->stop(0)->isActive());
         const std::uint32_t after = watchLife(1700).second;
         QVERIFY2(after <= 9999 - 50, qPrintable(QString::number(after)));
         drain(false);
@@ -227,7 +230,7 @@ private slots:
             QVERIFY(Xdo({QStringLiteral("key"), lock})); // off again
         QTRY_COMPARE_WITH_TIMEOUT(presses, (QList<Hotkey>{Hotkey::StopAll, Hotkey::HoldAgain}),
                                   3000);
-        panel->StopAllHolds();
+        holds->StopAllHolds();
     }
 
     void aKeyHeldDownActsOnce() {
@@ -243,7 +246,7 @@ private slots:
         // Pressed again after the release, it acts again.
         QVERIFY(press("ctrl+alt+h"));
         QTRY_COMPARE_WITH_TIMEOUT(presses.size(), 2, 3000);
-        panel->StopAllHolds();
+        holds->StopAllHolds();
     }
 
     void keysFollowAChangedKeyboardMapping() {
@@ -281,14 +284,14 @@ private slots:
         // The other key works; the taken one reaches the other program only, lock keys or not.
         saveHeldLife();
         QVERIFY(press("ctrl+alt+s"));
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->tmrsxzj->isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!holds->tick(0)->isActive(), 3000);
         QVERIFY(press("ctrl+alt+h"));
         QCOMPARE(other.line(), QByteArray("pressed"));
         QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
         QVERIFY(press("ctrl+alt+h"));
         QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
         QTest::qWait(300);
-        QVERIFY(!panel->tmrsxzj->isActive());
+        QVERIFY(!holds->tick(0)->isActive());
         QCOMPARE(presses, QList<Hotkey>{Hotkey::StopAll});
 
         // Said once, even when a change of the keyboard mapping makes the keys grab again.
@@ -346,9 +349,8 @@ private slots:
 
     void cleanupTestCase() {
         keys.reset();
-        if (panel)
-            for (QTimer* t : panel->findChildren<QTimer*>())
-                t->stop();
+        if (holds)
+            holds->StopAllHolds();
     }
 };
 

@@ -7,6 +7,7 @@
 // two windows titled TKS, the one of the user's own process is taken.
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "ChildGame.h"
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
@@ -146,12 +147,13 @@ private slots:
         QVERIFY(!link.AttachGame());
         QCOMPARE(link.ReadGameMemory(layout::Money, 2), 0u);
 
-        velmor::AttributePanel panel(link, nullptr);
+        velmor::Holds holds(link);
+        velmor::AttributePanel panel(link, holds, nullptr);
         panel.cmdsxzj_Click();
         panel.cmdsxqn_Click();
         panel.cmdsxbc_Click();
         for (int i = 0; i < 3; ++i)
-            panel.tmrsxzj_Timer();
+            holds.tmrsxzj_Timer();
         QVERIFY(!link.WriteGameMemory(layout::Money, 4321, 2));
 
         QCOMPARE(victim.memory(), before);

@@ -37,8 +37,8 @@ private slots:
         velmor::WebPanel* web = window.farwy;
 
         window.cmdsx->click();
-        window.faesx->txtsxsm1->setText(QStringLiteral("7777"));
-        window.faesx->cmdsxbc->click();
+        window.faesx->heldBox(1)->setText(QStringLiteral("7777"));
+        window.faesx->saveButton(0)->click();
         QCOMPARE(window.faesx->title(), velmor::captions::AttributeSaveOk);
         const std::uint32_t life = L::RecordField(0, L::Field::LifeCur);
         QTRY_COMPARE(sim.get(life, 2), 7777u);

@@ -5,6 +5,7 @@
 #include "window/MainWindow.h"
 
 #include "attributes/AttributePanel.h"
+#include "attributes/Holds.h"
 #include "support/FakeGame.h"
 #include "link/GameLink.h"
 #include "guides/GuidePanels.h"
@@ -243,16 +244,16 @@ void MainWindowTest::memberButtonsFollowTheTeamPanel() {
 
     // The member button reads the team back through the team panel and, as slot 2 holds a
     // character there, brings slot 2's save button into place.
-    panel->cmdsxdy2->click();
+    panel->personButton(2)->click();
     QCOMPARE(f.window.faedw->selectedEntry(2), 10);
-    QCOMPARE(panel->cmdsxbc2->x(), 256);
-    QCOMPARE(panel->cmdsxbc->x(), -67);
-    QCOMPARE(panel->txtsxsm1->text(), QStringLiteral("630"));
+    QCOMPARE(panel->saveButton(2)->x(), 256);
+    QCOMPARE(panel->saveButton(0)->x(), -67);
+    QCOMPARE(panel->heldBox(1)->text(), QStringLiteral("630"));
 
     // An empty slot moves nothing.
-    panel->cmdsxdy3->click();
-    QCOMPARE(panel->cmdsxbc2->x(), 256);
-    QCOMPARE(panel->cmdsxbc3->x(), -67);
+    panel->personButton(3)->click();
+    QCOMPARE(panel->saveButton(2)->x(), 256);
+    QCOMPARE(panel->saveButton(3)->x(), -67);
 }
 
 void MainWindowTest::emptyingATeamListStopsLaterHolds() {
@@ -264,19 +265,19 @@ void MainWindowTest::emptyingATeamListStopsLaterHolds() {
     panel->cmdsxbc_Click();
     panel->cmdsxbc1_Click();
     panel->cmdsxbc2_Click();
-    QVERIFY(panel->tmrsxzj->isActive());
-    QVERIFY(panel->tmrsxdy1->isActive());
-    QVERIFY(panel->tmrsxdy2->isActive());
+    QVERIFY(f.window.holds->tick(0)->isActive());
+    QVERIFY(f.window.holds->tick(1)->isActive());
+    QVERIFY(f.window.holds->tick(2)->isActive());
 
     // The user chooses 空 in list 2: slot 2's hold and the later ones stop at once.
     velmor::MemberList* list2 = f.window.faedw->list(2);
     list2->setCurrentIndex(0);
     emit list2->chosen(0);
-    QVERIFY(!panel->tmrsxdy2->isActive());
-    QVERIFY(panel->tmrsxdy1->isActive());
-    QVERIFY(panel->tmrsxzj->isActive());
+    QVERIFY(!f.window.holds->tick(2)->isActive());
+    QVERIFY(f.window.holds->tick(1)->isActive());
+    QVERIFY(f.window.holds->tick(0)->isActive());
     // The stop timer runs on; only the tick is switched off.
-    QVERIFY(panel->tmrsxdy20->isActive());
+    QVERIFY(f.window.holds->stop(2)->isActive());
 }
 
 void MainWindowTest::refusalNoticeOncePerCause_data() {

@@ -1,8 +1,9 @@
-// The two text-to-number conversions of the attribute saves: a table of the cases that matter,
-// then many random texts against a plain reference written another way (regular expressions and
-// integer division instead of a hand-written scanner and digit-wise rounding).
+// The rules that read numbers from the editors' boxes, one table each: the attribute saves'
+// two (checked also on many random texts against a plain reference written another way:
+// regular expressions and integer division instead of the scanner and digit-wise rounding), the
+// item quantities, and the team's and the items' code bytes.
 
-#include "attributes/TextToNumber.h"
+#include "data/NumberText.h"
 
 #include <QTest>
 
@@ -73,7 +74,7 @@ std::string RandomText(std::mt19937& rng) {
 
 } // namespace
 
-class TextToNumberTest : public QObject {
+class NumberTextTest : public QObject {
     Q_OBJECT
 private slots:
     void heldNumber_data();
@@ -81,6 +82,10 @@ private slots:
     void leadingNumber_data();
     void leadingNumber();
     void agreesWithReference();
+    void quantityByte_data();
+    void quantityByte();
+    void codeBytes_data();
+    void codeBytes();
 };
 
 // Rows give the text and the expected value; an empty expected column means "no value".
@@ -88,7 +93,7 @@ static void AddRow(const char* name, const char* text, std::optional<qint64> exp
     QTest::newRow(name) << QByteArray(text) << expected.has_value() << expected.value_or(0);
 }
 
-void TextToNumberTest::heldNumber_data() {
+void NumberTextTest::heldNumber_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("converts");
     QTest::addColumn<qint64>("value");
@@ -133,7 +138,7 @@ void TextToNumberTest::heldNumber_data() {
     AddRow("full-width digits", "１２", std::nullopt);
 }
 
-void TextToNumberTest::heldNumber() {
+void NumberTextTest::heldNumber() {
     QFETCH(QByteArray, text);
     QFETCH(bool, converts);
     QFETCH(qint64, value);
@@ -143,7 +148,7 @@ void TextToNumberTest::heldNumber() {
         QCOMPARE(qint64(*v), value);
 }
 
-void TextToNumberTest::leadingNumber_data() {
+void NumberTextTest::leadingNumber_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("converts");
     QTest::addColumn<qint64>("value");
@@ -182,7 +187,7 @@ void TextToNumberTest::leadingNumber_data() {
     AddRow("chinese", "一二", std::nullopt);
 }
 
-void TextToNumberTest::leadingNumber() {
+void NumberTextTest::leadingNumber() {
     QFETCH(QByteArray, text);
     QFETCH(bool, converts);
     QFETCH(qint64, value);
@@ -192,7 +197,7 @@ void TextToNumberTest::leadingNumber() {
         QCOMPARE(qint64(*v), value);
 }
 
-void TextToNumberTest::agreesWithReference() {
+void NumberTextTest::agreesWithReference() {
     std::mt19937 rng(20240611);
     int heldValues = 0, leadingValues = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -219,5 +224,76 @@ void TextToNumberTest::agreesWithReference() {
     QVERIFY2(heldValues > 1000 && leadingValues > 5000, "too few random texts were numbers");
 }
 
-QTEST_GUILESS_MAIN(TextToNumberTest)
-#include "TextToNumberTest.moc"
+void NumberTextTest::quantityByte_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("byte"); // -1: no number, nothing to write
+    QTest::newRow("digits") << "5" << 5;
+    QTest::newRow("two digits") << "99" << 99;
+    QTest::newRow("minus one") << "-1" << 255;
+    QTest::newRow("minus nine") << "-9" << 247;
+    QTest::newRow("plus sign") << "+7" << 7;
+    QTest::newRow("blanks ignored") << " 1 2" << 12;
+    QTest::newRow("not a number") << "ab" << -1;
+    QTest::newRow("sign alone") << "-" << -1;
+    QTest::newRow("point alone") << "." << -1;
+    QTest::newRow("letter before digits") << "x9" << -1;
+    QTest::newRow("stops at a letter") << "8a" << 8;
+    QTest::newRow("trailing point") << "3." << 3;
+    QTest::newRow("half to even, down") << "2.5" << 2;
+    QTest::newRow("half to even, up") << "3.5" << 4;
+    QTest::newRow("point five") << ".5" << 0;
+    QTest::newRow("above one half") << ".6" << 1;
+    QTest::newRow("negative half") << "-.5" << 0;
+    QTest::newRow("negative above half") << "-1.6" << 254;
+    QTest::newRow("second point ends") << "1.2.9" << 1;
+    QTest::newRow("256 wraps") << "256" << 0;
+    QTest::newRow("300") << "300" << 44;
+    QTest::newRow("-256") << "-256" << 0;
+    QTest::newRow("huge") << QString(400, u'9') << 0;
+}
+
+// What a typed quantity writes: the number at the start of the text, rounded half to even,
+// its lowest byte; nothing for text that does not begin with a number.
+void NumberTextTest::quantityByte() {
+    QFETCH(QString, text);
+    QFETCH(int, byte);
+    const auto q = velmor::QuantityByte(text);
+    QCOMPARE(q ? int(*q) : -1, byte);
+}
+
+void NumberTextTest::codeBytes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("team"); // -1: no byte, the save skips the box
+    QTest::addColumn<int>("item");
+    QTest::newRow("a byte") << "211" << 211 << 211;
+    QTest::newRow("zero") << "0" << 0 << 0;
+    QTest::newRow("the empty slot's 255") << "255" << 255 << 255;
+    QTest::newRow("low 8 bits of a larger number") << "300" << 44 << 44;
+    QTest::newRow("white space around") << " 12\t" << 12 << 12;
+    QTest::newRow("leading zeros") << "007" << 7 << 7;
+    QTest::newRow("plus sign") << "+9" << 9 << 9;
+    QTest::newRow("minus one: signed for the team only") << "-1" << 255 << 0;
+    QTest::newRow("largest signed") << "2147483647" << 255 << 255;
+    QTest::newRow("past signed, within unsigned") << "4294967295" << -1 << 255;
+    QTest::newRow("past unsigned") << "4294967296" << -1 << 0;
+    QTest::newRow("empty") << "" << -1 << 0;
+    QTest::newRow("a point") << "5.0" << -1 << 0;
+    QTest::newRow("letters after digits") << "12abc" << -1 << 0;
+    QTest::newRow("blank inside") << "1 2" << -1 << 0;
+    QTest::newRow("stale text") << "stale" << -1 << 0;
+    QTest::newRow("ideographic space: the team's only") << "\u30005" << 5 << 0;
+}
+
+// The hidden code boxes carry bytes from a choice to a save as decimal text: the team's take a
+// signed number, the items' an unsigned one, both keep the lowest byte.
+void NumberTextTest::codeBytes() {
+    QFETCH(QString, text);
+    QFETCH(int, team);
+    QFETCH(int, item);
+    const auto t = velmor::TeamCodeByte(text);
+    QCOMPARE(t ? int(*t) : -1, team);
+    QCOMPARE(int(velmor::ItemCodeByte(text)), item);
+}
+
+QTEST_GUILESS_MAIN(NumberTextTest)
+#include "NumberTextTest.moc"
