@@ -98,36 +98,34 @@ bool ShareOpenGLForEngine() {
 }
 
 MakeEngineBrowserFunction LoadEngineModule(QString* why) {
-    static QString failure;
-    static const MakeEngineBrowserFunction make = [] () -> MakeEngineBrowserFunction {
-        const QString path = EngineModulePath();
-        const QFileInfo module(path);
-        if (!module.isFile()) {
-            failure = QStringLiteral("%1 is missing").arg(path);
-            return nullptr;
-        }
-        const uint programOwner = QFileInfo(QCoreApplication::applicationFilePath()).ownerId();
-        if (!OnlyOwnersMayChange(module, programOwner) ||
-            !OnlyOwnersMayChange(QFileInfo(module.absolutePath()), programOwner)) {
-            failure = QStringLiteral("%1 (or its folder) may be changed by others than root and "
-                                     "the program's owner")
-                          .arg(path);
-            return nullptr;
-        }
-        QLibrary library(path);
-        // Its code is in use until the program ends.
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library.load()) {
-            failure = library.errorString();
-            return nullptr;
-        }
-        auto f = reinterpret_cast<MakeEngineBrowserFunction>(library.resolve(MakeEngineBrowserSymbol));
-        if (!f)
-            failure = QStringLiteral("%1 is not the web page module of this build").arg(path);
-        return f;
-    }();
-    if (!make && why)
-        *why = failure;
+    // Loaded once for good; a module that could not be used is looked for again next time (a
+    // reinstall while the program runs mends it).
+    static MakeEngineBrowserFunction make = nullptr;
+    if (make)
+        return make;
+    const auto fail = [why](const QString& text) -> MakeEngineBrowserFunction {
+        if (why)
+            *why = text;
+        return nullptr;
+    };
+    const QString path = EngineModulePath();
+    const QFileInfo module(path);
+    if (!module.isFile())
+        return fail(QStringLiteral("%1 is missing").arg(path));
+    const uint programOwner = QFileInfo(QCoreApplication::applicationFilePath()).ownerId();
+    if (!OnlyOwnersMayChange(module, programOwner) ||
+        !OnlyOwnersMayChange(QFileInfo(module.absolutePath()), programOwner))
+        return fail(QStringLiteral("%1 or its folder may be changed by others than root and the "
+                                   "program's owner")
+                        .arg(path));
+    QLibrary library(path);
+    // Its code is in use until the program ends.
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!library.load())
+        return fail(library.errorString());
+    make = reinterpret_cast<MakeEngineBrowserFunction>(library.resolve(MakeEngineBrowserSymbol));
+    if (!make)
+        return fail(QStringLiteral("%1 is not the web page module of this build").arg(path));
     return make;
 }
 

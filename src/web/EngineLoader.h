@@ -24,7 +24,8 @@ void UseEngineModuleFolder(const QString& folder);
 bool ShareOpenGLForEngine();
 
 // The module's browser maker, loaded once. Null when the module is missing, is not a file only
-// root or the program's owner may change, or is of another build; `why` then says which.
+// root or the program's owner may change (in a folder likewise), or is of another build; `why`
+// then says which, and the next call looks again.
 MakeEngineBrowserFunction LoadEngineModule(QString* why);
 
 } // namespace velmor::web

@@ -1,16 +1,24 @@
 // The web panel without its browser engine, in both builds: the home page in the light view
 // from the start, its anchors, and nothing started for the home page. In the build without the
 // engine: a web address that the user types and confirms goes to the desktop's browser, once;
-// nothing else does (another scheme, a link of the home page, a refused address).
+// nothing else does (another scheme, a link of the home page, a refused address). In the build
+// with the engine: a web address when the engine's module cannot be used gives a notice.
 
 #include "web/WebPanel.h"
 #include "OpenerStandIns.h"
+#ifdef VELMOR_WEB_ENGINE
+#include "web/EngineLoader.h"
+
+#include <sys/stat.h>
+#endif
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using velmor::WebPanel;
@@ -51,7 +59,62 @@ private slots:
         QVERIFY(openers.opened().isEmpty());
     }
 
-#ifndef VELMOR_WEB_ENGINE
+#ifdef VELMOR_WEB_ENGINE
+    // The module is looked for in one folder only, and used only when nobody but root or the
+    // program's owner may change it: otherwise the page area says so and nothing crashes.
+    void unusableEngineModuleGivesANotice_data() {
+        QTest::addColumn<QString>("module"); // what the folder holds: none, text, the real one
+        QTest::addColumn<int>("fileMode");   // octal
+        QTest::addColumn<int>("folderMode");
+        QTest::newRow("missing") << "none" << 0 << 0755;
+        QTest::newRow("not a module") << "text" << 0644 << 0755;
+        QTest::newRow("the module, writable by its group") << "real" << 0664 << 0755;
+        QTest::newRow("the module, writable by anyone") << "real" << 0646 << 0755;
+        QTest::newRow("the module in a folder anyone may write") << "real" << 0644 << 0777;
+    }
+    void unusableEngineModuleGivesANotice() {
+        QFETCH(QString, module);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("velmor-web-engine.so"));
+        if (module == QLatin1String("text")) {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a module\n");
+        } else if (module == QLatin1String("real")) {
+            QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"),
+                                path));
+        }
+        if (module != QLatin1String("none"))
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+        const QByteArray folderName = QFile::encodeName(folder.path());
+        QCOMPARE(::chmod(folderName.constData(), mode_t(folderMode)), 0);
+        velmor::web::UseEngineModuleFolder(folder.path());
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // as root the panel would not even try
+
+        QWidget window;
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        panel.setGeometry(0, 0, 393, 377);
+        window.resize(393, 377);
+        window.show();
+        panel.LoadHomePage();
+        Type(panel, QStringLiteral("http://127.0.0.1:1/"));
+        QTest::keyClick(panel.Text7, Qt::Key_Return);
+        QVERIFY(!panel.hasBrowser());
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QVERIFY(panel.Notice()->isVisible());
+        QCOMPARE(panel.Notice()->text(), WebPanel::NoEngineModuleNoticeText);
+        // ← returns to the home page, → to the notice.
+        QTest::mouseClick(panel.Command3, Qt::LeftButton);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QTest::mouseClick(panel.Command4, Qt::LeftButton);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QVERIFY(openers.opened().isEmpty());
+        ::chmod(folderName.constData(), 0755);
+    }
+#else
     void typedWebAddressGoesToTheDesktopsBrowser_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("byEnter");
