@@ -113,10 +113,13 @@ MakeEngineBrowserFunction LoadEngineModule(QString* why) {
     if (!module.isFile())
         return fail(QStringLiteral("%1 is missing").arg(path));
     const uint programOwner = QFileInfo(QCoreApplication::applicationFilePath()).ownerId();
+    // Whoever may write the folder above may put another folder in the module's place.
+    const QDir folder = module.absoluteDir();
     if (!OnlyOwnersMayChange(module, programOwner) ||
-        !OnlyOwnersMayChange(QFileInfo(module.absolutePath()), programOwner))
-        return fail(QStringLiteral("%1 or its folder may be changed by others than root and the "
-                                   "program's owner")
+        !OnlyOwnersMayChange(QFileInfo(folder.absolutePath()), programOwner) ||
+        !OnlyOwnersMayChange(QFileInfo(QFileInfo(folder.absolutePath()).absolutePath()), programOwner))
+        return fail(QStringLiteral("%1 or a folder holding it may be changed by others than root "
+                                   "and the program's owner")
                         .arg(path));
     QLibrary library(path);
     // Its code is in use until the program ends.

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,19 +67,26 @@ private slots:
         QTest::addColumn<QString>("module"); // what the folder holds: none, text, the real one
         QTest::addColumn<int>("fileMode");   // octal
         QTest::addColumn<int>("folderMode");
-        QTest::newRow("missing") << "none" << 0 << 0755;
-        QTest::newRow("not a module") << "text" << 0644 << 0755;
-        QTest::newRow("the module, writable by its group") << "real" << 0664 << 0755;
-        QTest::newRow("the module, writable by anyone") << "real" << 0646 << 0755;
-        QTest::newRow("the module in a folder anyone may write") << "real" << 0644 << 0777;
+        QTest::addColumn<int>("aboveMode"); // the folder above the module's
+        QTest::newRow("missing") << "none" << 0 << 0755 << 0755;
+        QTest::newRow("not a module") << "text" << 0644 << 0755 << 0755;
+        QTest::newRow("the module, writable by its group") << "real" << 0664 << 0755 << 0755;
+        QTest::newRow("the module, writable by anyone") << "real" << 0646 << 0755 << 0755;
+        QTest::newRow("the module in a folder anyone may write") << "real" << 0644 << 0777 << 0755;
+        QTest::newRow("the module's folder in one anyone may write")
+            << "real" << 0644 << 0755 << 0777;
     }
     void unusableEngineModuleGivesANotice() {
         QFETCH(QString, module);
         QFETCH(int, fileMode);
         QFETCH(int, folderMode);
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString path = folder.filePath(QStringLiteral("velmor-web-engine.so"));
+        QFETCH(int, aboveMode);
+        // The module's folder inside a folder only this user may change, as lib/velmor is.
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString folder = base.filePath(QStringLiteral("engine"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/velmor-web-engine.so");
         if (module == QLatin1String("text")) {
             QFile text(path);
             QVERIFY(text.open(QIODevice::WriteOnly));
@@ -89,9 +97,11 @@ private slots:
         }
         if (module != QLatin1String("none"))
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
-        const QByteArray folderName = QFile::encodeName(folder.path());
+        const QByteArray folderName = QFile::encodeName(folder);
         QCOMPARE(::chmod(folderName.constData(), mode_t(folderMode)), 0);
-        velmor::web::UseEngineModuleFolder(folder.path());
+        const QByteArray aboveName = QFile::encodeName(base.path());
+        QCOMPARE(::chmod(aboveName.constData(), mode_t(aboveMode)), 0);
+        velmor::web::UseEngineModuleFolder(folder);
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // as root the panel would not even try
 
         QWidget window;
@@ -113,6 +123,7 @@ private slots:
         QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
         QVERIFY(openers.opened().isEmpty());
         ::chmod(folderName.constData(), 0755);
+        ::chmod(aboveName.constData(), 0700);
     }
 #else
     void typedWebAddressGoesToTheDesktopsBrowser_data() {
