@@ -7,7 +7,9 @@
 //           which links the engine as the program used to);
 //   now     the window as it is: a plain window, the home page in the light view, the engine's
 //           module loaded only when a web page is asked for (this binary links no engine);
-//   velmor  the real program, started alone: its process tree's memory 5 s after start only.
+//   velmor  the real program, started alone: its process tree's memory 5 s after start only;
+//           with --program-before PATH, another build of it (say, of an earlier commit) likewise,
+//           beside it in each round.
 // Each measurement is a fresh process spawned by this program. It reports:
 //   first paint   spawn to the first paint flushed to the X server (the mapped, drawn window);
 //   memory        the proportional set size (PSS) of its whole process tree 5 s after start;
@@ -238,8 +240,11 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
 
 using Figures = std::map<std::string, double>;
 
-// The real program, started alone: its tree's memory 5 s after the spawn.
-Figures SpawnProgram() {
+// Another build of the program to measure beside this one (--program-before PATH), or none.
+std::string programBefore;
+
+// A real program, started alone: its tree's memory 5 s after the spawn.
+Figures SpawnProgram(const char* program) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
@@ -247,7 +252,7 @@ Figures SpawnProgram() {
         ::dup2(null, 2);
         if (::geteuid() == 0)
             ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-        ::execl(VELMOR_PROGRAM, VELMOR_PROGRAM, nullptr);
+        ::execl(program, program, nullptr);
         ::_exit(127);
     }
     ::usleep(5000 * 1000);
@@ -261,7 +266,9 @@ Figures SpawnProgram() {
 
 Figures Spawn(const std::string& self, const std::string& arrangement) {
     if (arrangement == "velmor")
-        return SpawnProgram();
+        return SpawnProgram(VELMOR_PROGRAM);
+    if (arrangement == "velmor-before")
+        return SpawnProgram(programBefore.c_str());
     // The window as it was lives in a binary of its own, which links the engine.
     const std::string binary =
         arrangement == "before" ? self.substr(0, self.rfind('/') + 1) + "velmor_start_bench_before"
@@ -325,8 +332,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--program-before") == 0 && i + 1 < argc)
+            programBefore = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--sim PATH]   (needs an X display)\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rounds N] [--sim PATH] [--program-before VELMOR]   (needs "
+                         "an X display)\n",
                          argv[0]);
             return 2;
         }
@@ -344,7 +355,11 @@ int main(int argc, char** argv) {
 
     std::map<std::string, std::map<std::string, std::vector<double>>> all;
     for (int r = 0; r < rounds; ++r) {
-        for (const char* a : Arrangements) {
+        std::vector<std::string> arrangements(std::begin(Arrangements), std::end(Arrangements));
+        if (!programBefore.empty())
+            arrangements.push_back("velmor-before");
+        for (const std::string& arrangement : arrangements) {
+            const char* a = arrangement.c_str();
             const Figures f = Spawn(self, a);
             std::printf("round %d  %-6s", r + 1, a);
             for (const auto& [name, value] : f) {
@@ -363,6 +378,10 @@ int main(int argc, char** argv) {
         std::printf("%-8s %18.1f %9.1f %12.2f %15.1f %15.1f\n", a, med(a, "paintms"), med(a, "pss"),
                     med(a, "holdcpu"), med(a, "pagems"), med(a, "pagepss"));
     std::printf("velmor alone, PSS 5 s after start: %.1f MiB\n", med("velmor", "pss"));
+    if (!programBefore.empty())
+        std::printf("%s alone, PSS 5 s after start: %.1f MiB (this velmor / it: %.2f)\n",
+                    programBefore.c_str(), med("velmor-before", "pss"),
+                    med("velmor", "pss") / med("velmor-before", "pss"));
     std::printf("\nfirst paint, now / plain:     %.2f\n", med("now", "paintms") / med("plain", "paintms"));
     std::printf("first paint, before / plain:  %.2f\n", med("before", "paintms") / med("plain", "paintms"));
     std::printf("memory 5 s after start, before / now:  %.2f\n", med("before", "pss") / med("now", "pss"));
