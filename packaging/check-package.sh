@@ -65,7 +65,7 @@ scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vxE '\./|\./control|\.
 
 # The files: exactly these.
 sizes=(16 32 48 64 128 256)
-expected=(./usr/bin/velmor ./usr/lib/velmor/velmor-link-service
+expected=(./usr/bin/velmor ./usr/lib/velmor/velmor-link-service ./usr/lib/velmor/engine/velmor-web-engine.so
   ./usr/share/applications/velmor.desktop ./usr/share/doc/velmor/copyright)
 for s in "${sizes[@]}"; do expected+=("./usr/share/icons/hicolor/${s}x${s}/apps/velmor.png"); done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort >"$scratch/files"
@@ -92,6 +92,21 @@ service=$root/usr/lib/velmor/velmor-link-service
   fail "usr/lib/velmor/velmor-link-service is not root's"
 if readelf -d "$service" | grep -E 'NEEDED' | grep -q 'libQt'; then
   fail "the link service links Qt: $(readelf -d "$service" | grep NEEDED | grep libQt)"
+fi
+
+# The browser engine's module, loaded by the program on its first web page: beside it where it
+# looks, root's, with no library search path; the program itself links no library of the engine.
+module=$root/usr/lib/velmor/engine/velmor-web-engine.so
+[ "$(dpkg-deb --fsys-tarfile "$deb" | tar -tv ./usr/lib/velmor/engine/velmor-web-engine.so | awk '{print $2}')" = root/root ] ||
+  fail "usr/lib/velmor/engine/velmor-web-engine.so is not root's"
+[ $(($(stat -c %#a "$module") & 022)) -eq 0 ] || fail "usr/lib/velmor/engine/velmor-web-engine.so may be written by others"
+if readelf -d "$module" | grep -qE 'RPATH|RUNPATH'; then
+  fail "the engine's module has a library search path"
+fi
+readelf -d "$module" | grep NEEDED | grep -q 'libQt6WebEngineWidgets' ||
+  fail "the engine's module does not link the engine"
+if readelf -d "$root/usr/bin/velmor" | grep NEEDED | grep -qE 'libQt6(WebEngine|Quick|Qml)'; then
+  fail "velmor links the engine: $(readelf -d "$root/usr/bin/velmor" | grep NEEDED | grep -E 'libQt6(WebEngine|Quick|Qml)')"
 fi
 
 # The desktop files as they are inside the package.
@@ -124,7 +139,10 @@ echo "icons: ${sizes[*]} with their folders' sizes, drawn"
 # source and build trees, with nothing of the build on its paths.
 mkdir "$scratch/home"
 cd "$scratch/home"
-PATH="$root/usr/bin:/usr/bin:/bin" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/home" \
+# As root the web panel starts the engine only with its sandbox switched off deliberately.
+sandbox=()
+[ "$(id -u)" -ne 0 ] || sandbox=(QTWEBENGINE_DISABLE_SANDBOX=1)
+env "${sandbox[@]}" PATH="$root/usr/bin:/usr/bin:/bin" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/home" \
   velmor >"$scratch/velmor.log" 2>&1 &
 velmor_pid=$!
 # The window, and the same window again a moment later: it keeps its one native window.
@@ -146,6 +164,30 @@ sleep 2
   fail "the running program is $(readlink "/proc/$velmor_pid/exe")"
 echo "window titled Velmor修改器 shown by the unpacked usr/bin/velmor"
 if [ -n "${VELMOR_PACKAGE_SHOT:-}" ]; then import -window root "$VELMOR_PACKAGE_SHOT"; fi
+
+# A web page (nothing listens on port 1: the engine's error page is a page all the same): the
+# unpacked program finds its engine module, whose process starts. The web panel's button 网页 sits
+# at 328,96 (65 x 25), the address box at the panel's top, 关闭网页 at its top right.
+xdotool mousemove --window "$window" 360 108 click 1 || fail "could not click the web panel's button"
+sleep 1
+xdotool mousemove --window "$window" 150 9 click 1 key ctrl+a type 'http://127.0.0.1:1/'
+xdotool key Return
+engine=
+for _ in $(seq 1 150); do
+  engine=$(pgrep -P "$velmor_pid" QtWebEngine | head -n 1) && break
+  sleep 0.2
+done
+[ -n "$engine" ] || { cat "$scratch/velmor.log"; fail "no engine process 30 s after a web page was asked for"; }
+if grep -q 'module' "$scratch/velmor.log"; then
+  cat "$scratch/velmor.log"
+  fail "the unpacked program could not use its engine module"
+fi
+echo "the unpacked program's first web page started the engine from usr/lib/velmor/engine"
+# The engine's view may have made the native window anew, once.
+sleep 2
+window=$(find_window) || { cat "$scratch/velmor.log"; fail "no window after the web page"; }
+xdotool mousemove --window "$window" 356 8 click 1 || fail "could not close the web panel"
+sleep 1
 
 # The exit button 離開 sits in the button column at 328,216 (65 x 25) of the window.
 xdotool mousemove --window "$window" 360 228 click 1 || fail "could not click the exit button"

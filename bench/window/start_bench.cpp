@@ -1,10 +1,15 @@
-// What starting Velmor costs, side by side in one run, in three arrangements:
+// What starting Velmor costs, side by side in one run, in four arrangements:
 //   plain   a plain Qt Widgets window of Velmor's size: the floor;
-//   before  the window as it was: a hidden Qt Quick widget made the window OpenGL-composited
-//           from its first frame, and the browser engine started after the first paint to show
-//           the home page;
-//   now     the window as it is: a plain window, the home page in the light view, the engine
-//           only when a web page is asked for.
+//   before  the window as it was: the browser engine's libraries linked into the program (their
+//           start-up hook makes an OpenGL context at start), a hidden Qt Quick widget made the
+//           window OpenGL-composited from its first frame, and the engine started after the
+//           first paint to show the home page (a second binary, velmor_start_bench_before,
+//           which links the engine as the program used to);
+//   now     the window as it is: a plain window, the home page in the light view, the engine's
+//           module loaded only when a web page is asked for (this binary links no engine);
+//   velmor  the real program, started alone: its process tree's memory 5 s after start only;
+//           with --program-before PATH, another build of it (say, of an earlier commit) likewise,
+//           beside it in each round.
 // Each measurement is a fresh process spawned by this program. It reports:
 //   first paint   spawn to the first paint flushed to the X server (the mapped, drawn window);
 //   memory        the proportional set size (PSS) of its whole process tree 5 s after start;
@@ -30,9 +35,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QQuickWidget>
 #include <QTimer>
+#include "web/EngineLoader.h"
+#ifdef VELMOR_BENCH_BEFORE
+#include <QQuickWidget>
 #include <QWebEngineView>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -43,13 +51,15 @@
 #include <map>
 #include <set>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const char* const Arrangements[] = {"plain", "before", "now"};
+const char* const Arrangements[] = {"plain", "before", "now", "velmor"};
 
 // The process and all its descendants, from /proc.
 std::set<int> Tree(int root) {
@@ -77,9 +87,9 @@ std::set<int> Tree(int root) {
     return tree;
 }
 
-double TreePssMiB() {
+double TreePssMiB(int root = ::getpid()) {
     long kib = 0;
-    for (int pid : Tree(::getpid())) {
+    for (int pid : Tree(root)) {
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
@@ -115,6 +125,8 @@ void Say(const char* format, double value) {
 int RunChild(int argc, char** argv, const std::string& arrangement) {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // This program does not live beside velmor: the build's engine module.
+    velmor::web::UseEngineModuleFolder(QStringLiteral(VELMOR_BENCH_ENGINE_MODULE_DIR));
     const QElapsedTimer sinceStart = [] { QElapsedTimer t; t.start(); return t; }();
     QApplication app(argc, argv);
     auto backend = mdlvr::CreatePlatformBackend();
@@ -130,11 +142,11 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
     } else {
         window = std::make_unique<velmor::MainWindow>(link, QStringLiteral("qrc:/web/home.html"));
         shown = window.get();
-        if (arrangement == "before") {
-            // A hidden widget of the engine's kind settled the window's kind before the first show.
-            auto* surfaceKind = new QQuickWidget(window.get());
-            surfaceKind->hide();
-        }
+#ifdef VELMOR_BENCH_BEFORE
+        // A hidden widget of the engine's kind settled the window's kind before the first show.
+        auto* surfaceKind = new QQuickWidget(window.get());
+        surfaceKind->hide();
+#endif
     }
 
     bool painted = false;
@@ -165,11 +177,13 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
         painted = true;
         std::printf("painted\n");
         std::fflush(stdout);
+#ifdef VELMOR_BENCH_BEFORE
         // As it was: the engine started after the first paint to load the home page.
-        if (arrangement == "before")
-            QTimer::singleShot(0, [&] {
-                window->farwy->WebBrowser1()->load(QUrl(QStringLiteral("qrc:/web/home.html")));
-            });
+        QTimer::singleShot(0, [&] {
+            qobject_cast<QWebEngineView*>(window->farwy->WebBrowser1())
+                ->load(QUrl(QStringLiteral("qrc:/web/home.html")));
+        });
+#endif
     };
     app.installEventFilter(&watch);
 
@@ -198,7 +212,12 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
                 app.exit(1);
                 return;
             }
-            QObject::connect(web->WebBrowser1(), &QWebEngineView::loadFinished, &app, [&, asked] {
+            // Told by the signal's name (this binary does not link the engine), through a timer.
+            auto* finished = new QTimer(&app);
+            finished->setSingleShot(true);
+            finished->setInterval(0);
+            QObject::connect(web->WebBrowser1(), SIGNAL(loadFinished(bool)), finished, SLOT(start()));
+            QObject::connect(finished, &QTimer::timeout, &app, [&, asked] {
                 static bool once = false;
                 if (once)
                     return;
@@ -222,7 +241,39 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
 
 using Figures = std::map<std::string, double>;
 
+// Another build of the program to measure beside this one (--program-before PATH), or none.
+std::string programBefore;
+
+// A real program, started alone: its tree's memory 5 s after the spawn.
+Figures SpawnProgram(const char* program) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::geteuid() == 0)
+            ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+        ::execl(program, program, nullptr);
+        ::_exit(127);
+    }
+    ::usleep(5000 * 1000);
+    Figures f;
+    f["pss"] = TreePssMiB(pid);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return f;
+}
+
 Figures Spawn(const std::string& self, const std::string& arrangement) {
+    if (arrangement == "velmor")
+        return SpawnProgram(VELMOR_PROGRAM);
+    if (arrangement == "velmor-before")
+        return SpawnProgram(programBefore.c_str());
+    // The window as it was lives in a binary of its own, which links the engine.
+    const std::string binary =
+        arrangement == "before" ? self.substr(0, self.rfind('/') + 1) + "velmor_start_bench_before"
+                                : self;
     int out[2];
     if (::pipe(out) != 0)
         std::exit(2);
@@ -232,7 +283,7 @@ Figures Spawn(const std::string& self, const std::string& arrangement) {
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        ::execl(self.c_str(), self.c_str(), "--child", arrangement.c_str(), nullptr);
+        ::execl(binary.c_str(), binary.c_str(), "--child", arrangement.c_str(), nullptr);
         ::_exit(127);
     }
     ::close(out[1]);
@@ -282,8 +333,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--program-before") == 0 && i + 1 < argc)
+            programBefore = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--sim PATH]   (needs an X display)\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rounds N] [--sim PATH] [--program-before VELMOR]   (needs "
+                         "an X display)\n",
                          argv[0]);
             return 2;
         }
@@ -301,7 +356,11 @@ int main(int argc, char** argv) {
 
     std::map<std::string, std::map<std::string, std::vector<double>>> all;
     for (int r = 0; r < rounds; ++r) {
-        for (const char* a : Arrangements) {
+        std::vector<std::string> arrangements(std::begin(Arrangements), std::end(Arrangements));
+        if (!programBefore.empty())
+            arrangements.push_back("velmor-before");
+        for (const std::string& arrangement : arrangements) {
+            const char* a = arrangement.c_str();
             const Figures f = Spawn(self, a);
             std::printf("round %d  %-6s", r + 1, a);
             for (const auto& [name, value] : f) {
@@ -316,9 +375,14 @@ int main(int argc, char** argv) {
 
     const auto med = [&](const char* a, const char* name) { return Median(all[a][name]); };
     std::printf("\nmedians        first paint ms   PSS MiB   hold CPU %%   first page ms   PSS after MiB\n");
-    for (const char* a : Arrangements)
+    for (const char* a : {"plain", "before", "now"})
         std::printf("%-8s %18.1f %9.1f %12.2f %15.1f %15.1f\n", a, med(a, "paintms"), med(a, "pss"),
                     med(a, "holdcpu"), med(a, "pagems"), med(a, "pagepss"));
+    std::printf("velmor alone, PSS 5 s after start: %.1f MiB\n", med("velmor", "pss"));
+    if (!programBefore.empty())
+        std::printf("%s alone, PSS 5 s after start: %.1f MiB (this velmor / it: %.2f)\n",
+                    programBefore.c_str(), med("velmor-before", "pss"),
+                    med("velmor", "pss") / med("velmor-before", "pss"));
     std::printf("\nfirst paint, now / plain:     %.2f\n", med("now", "paintms") / med("plain", "paintms"));
     std::printf("first paint, before / plain:  %.2f\n", med("before", "paintms") / med("plain", "paintms"));
     std::printf("memory 5 s after start, before / now:  %.2f\n", med("before", "pss") / med("now", "pss"));

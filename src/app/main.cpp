@@ -3,7 +3,6 @@
 #include "link/GameLink.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/HotkeyHelp.h"
-#include "web/WebPanel.h"
 #include "window/MainWindow.h"
 #include "window/PlayerNotices.h"
 #include "link/PlatformBackend.h"
@@ -70,7 +69,6 @@ int main(int argc, char* argv[]) {
         return Fail("velmor: --run is for Linux; on Windows Velmor reaches the game as it is", 2);
 #endif
     int qtArgc = line.qtArgc;
-    velmor::WebPanel::BeforeApplication();
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmor"));
     for (const QString& unknown : QApplication::arguments().mid(1))

@@ -4,15 +4,12 @@
 
 #include <QChildEvent>
 #include <QLoggingCategory>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <QGuiApplication>
 
 namespace velmor::web {
 
@@ -121,46 +118,6 @@ QWebEngineView* MakeEngineView(QWidget* parent) {
     view->setAcceptDrops(false);
     (new NoDrops(view))->watch(view);
     return view;
-}
-
-namespace {
-// Qt's own complaints while the context is tried: the caller says it in one line of its own.
-void Swallow(QtMsgType, const QMessageLogContext&, const QString&) {}
-} // namespace
-
-namespace {
-QtMessageHandler passOn = nullptr;
-void LeaveOutMissingOpenGL(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")) ||
-        text.startsWith(QLatin1String("QXcbIntegration: Cannot create platform offscreen surface")))
-        return;
-    if (passOn)
-        passOn(type, context, text);
-}
-} // namespace
-
-void QuietMissingOpenGLAtStart() {
-    passOn = qInstallMessageHandler(LeaveOutMissingOpenGL);
-}
-
-bool OpenGLUsable() {
-    // The offscreen platform (tests, headless runs) lets the engine draw in software.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return true;
-    const QtMessageHandler previous = qInstallMessageHandler(Swallow);
-    bool usable = false;
-    {
-        QOpenGLContext context;
-        if (context.create()) {
-            QOffscreenSurface surface;
-            surface.create();
-            usable = surface.isValid() && context.makeCurrent(&surface);
-            if (usable)
-                context.doneCurrent();
-        }
-    }
-    qInstallMessageHandler(previous);
-    return usable;
 }
 
 } // namespace velmor::web

@@ -1,6 +1,6 @@
 #pragma once
-// The browser engine's part of the web panel, built only with the engine: the page class that
-// holds every navigation to the address rule, and the view that shows it.
+// The browser engine's part of the web panel, built into the engine's module only: the page
+// class that holds every navigation to the address rule, and the view that shows it.
 
 #include <QWebEnginePage>
 
@@ -37,13 +37,5 @@ private:
 
 // A browser view with that page, accepting no drops (a dropped local file would reach the page).
 QWebEngineView* MakeEngineView(QWidget* parent);
-
-// Whether this desktop can make the OpenGL context the engine draws with. Without one the
-// engine's view cannot be shown at all (the window would die at its next paint).
-bool OpenGLUsable();
-
-// Leaves out Qt's complaint that no OpenGL context can be made, which comes at start on such a
-// display whether or not a web page is ever asked for; every other message passes as before.
-void QuietMissingOpenGLAtStart();
 
 } // namespace velmor::web

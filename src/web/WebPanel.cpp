@@ -1,5 +1,6 @@
 #include "WebPanel.h"
 
+#include "EngineBrowser.h"
 #include "WebAddressRule.h"
 #include "ui/Look.h"
 
@@ -17,10 +18,7 @@
 #include <cstdio>
 
 #ifdef VELMOR_WEB_ENGINE
-#include "EnginePage.h"
-
-#include <QWebEngineHistory>
-#include <QWebEngineView>
+#include "EngineLoader.h"
 #endif
 
 // The built-in home page lives in this library's resources; a static library's resources
@@ -40,12 +38,6 @@ void PlacePageArea(QWidget* w) {
 }
 
 } // namespace
-
-void WebPanel::BeforeApplication() {
-#ifdef VELMOR_WEB_ENGINE
-    web::QuietMissingOpenGLAtStart();
-#endif
-}
 
 WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     : QFrame(parent), homePageUrl_(homePageUrl) {
@@ -123,11 +115,15 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     homeIsWebPage_ = web::IsWebAddress(QUrl(homePageUrl_));
 }
 
+WebPanel::~WebPanel() = default;
+
 #ifdef VELMOR_WEB_ENGINE
-QWebEngineView* WebPanel::WebBrowser1() {
-    static bool noOpenGLSaid = false;
+QWidget* WebPanel::WebBrowser1() {
     if (!browser_ && browserAllowed_) {
-        if (!web::OpenGLUsable()) {
+        // Each cause is said once per run on standard error; the page area says it each time.
+        static bool noOpenGLSaid = false;
+        static bool noModuleSaid = false;
+        if (!web::ShareOpenGLForEngine()) {
             if (!noOpenGLSaid) {
                 noOpenGLSaid = true;
                 std::fprintf(stderr, "velmor: no OpenGL context can be made on this display, so "
@@ -135,14 +131,28 @@ QWebEngineView* WebPanel::WebBrowser1() {
             }
             return nullptr;
         }
-        emit browserEngineJoining();
-        auto* view = web::MakeEngineView(this);
+        QString why;
+        const web::MakeEngineBrowserFunction make = web::LoadEngineModule(&why);
+        if (make) {
+            emit browserEngineJoining();
+            engine_.reset(make(this, web::EngineModuleInterface));
+        }
+        if (!engine_) {
+            if (!noModuleSaid) {
+                noModuleSaid = true;
+                std::fprintf(stderr, "velmor: the web page module cannot be used (%s), so the "
+                                     "web panel shows no web pages; reinstall Velmor\n",
+                             qPrintable(why.isEmpty() ? QStringLiteral("another build's") : why));
+            }
+            return nullptr;
+        }
+        QWidget* view = engine_->view();
         view->setObjectName(QStringLiteral("WebBrowser1"));
         PlacePageArea(view);
         view->hide();
         browser_ = view;
     }
-    return static_cast<QWebEngineView*>(browser_);
+    return browser_;
 }
 #endif
 
@@ -210,20 +220,17 @@ void WebPanel::OpenWebPage(const QUrl& url) {
         ShowNotice(RootNoticeText);
         return;
     }
-    QWebEngineView* view = WebBrowser1();
-    if (!view) {
-        ShowNotice(NoOpenGLNoticeText);
+    if (!WebBrowser1()) {
+        ShowNotice(web::ShareOpenGLForEngine() ? NoEngineModuleNoticeText : NoOpenGLNoticeText);
         return;
     }
     // Leaving the home page (or a notice) for a page starts the pages' part of the history anew
     // from there: the new page is the entry after the engine's current one (or its first), and
     // going back from it returns to the home page.
-    if (showing_ != Showing::Page && !homeIsWebPage_) {
-        QWebEngineHistory* history = view->history();
-        firstPageIndex_ = history->count() == 0 ? 0 : history->currentItemIndex() + 1;
-    }
+    if (showing_ != Showing::Page && !homeIsWebPage_)
+        firstPageIndex_ = engine_->historyCount() == 0 ? 0 : engine_->historyIndex() + 1;
     ShowPage();
-    view->load(url);
+    engine_->load(url);
 #else
     Q_UNUSED(url);
 #endif
@@ -308,11 +315,11 @@ void WebPanel::Command3_Click() {
         return;
     case Showing::Page:
 #ifdef VELMOR_WEB_ENGINE
-        if (QWebEngineView* view = WebBrowser1()) {
-            if (!homeIsWebPage_ && view->history()->currentItemIndex() <= firstPageIndex_)
+        if (WebBrowser1()) {
+            if (!homeIsWebPage_ && engine_->historyIndex() <= firstPageIndex_)
                 ShowHome();
             else
-                view->back();
+                engine_->back();
         }
 #endif
         return;
@@ -331,8 +338,8 @@ void WebPanel::Command4_Click() {
         return;
     case Showing::Page:
 #ifdef VELMOR_WEB_ENGINE
-        if (QWebEngineView* view = WebBrowser1())
-            view->forward();
+        if (WebBrowser1())
+            engine_->forward();
 #endif
         return;
     }

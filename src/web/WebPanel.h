@@ -11,14 +11,18 @@
 
 #include <QFrame>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
 class QUrl;
-class QWebEngineView;
-
 namespace velmor {
+
+namespace web {
+class EngineBrowser;
+}
 
 class WebPanel : public QFrame {
     Q_OBJECT
@@ -36,17 +40,15 @@ public:
     static inline const QString NoOpenGLNoticeText = QStringLiteral(
         "这台电脑的图形环境不能创建 OpenGL 绘图环境，所以无法显示网页。\n\n"
         "修改器的其他功能照常可用。");
+    static inline const QString NoEngineModuleNoticeText = QStringLiteral(
+        "修改器的网页组件缺失或已损坏，所以无法显示网页。重新安装修改器即可修复。\n\n"
+        "修改器的其他功能照常可用。");
 
     // What the page area shows.
     enum class Showing { Home, Page, Notice };
 
     WebPanel(const QString& homePageUrl, QWidget* parent);
-
-    // Called before the application object exists. With the engine linked in, Qt makes an
-    // OpenGL context at start for the engine to share; on a display without OpenGL it then
-    // complains although no page may ever be asked for. That complaint is left out: the panel
-    // says it in its own words when a web page is asked for.
-    static void BeforeApplication();
+    ~WebPanel() override;
 
     QLabel* Label9 = nullptr;
     QComboBox* Text7 = nullptr;
@@ -60,9 +62,10 @@ public:
     Showing showing() const { return showing_; }
 
 #ifdef VELMOR_WEB_ENGINE
-    // WebBrowser1: the browser engine's view, made (and the engine started) on first use.
-    // Null when this panel may or can have no browser (then the notice stands in its place).
-    QWebEngineView* WebBrowser1();
+    // WebBrowser1: the browser engine's view (a QWebEngineView, made in the engine's module), made
+    // and the engine started on first use. Null when this panel may or can have no browser (then
+    // a notice stands in its place).
+    QWidget* WebBrowser1();
 #endif
     bool hasBrowser() const { return browser_ != nullptr; }
     // Whether the engine may start here at all (not as root without the user's consent).
@@ -106,6 +109,7 @@ private:
 
     QString homePageUrl_;
     QTextBrowser* home_ = nullptr;
+    std::unique_ptr<web::EngineBrowser> engine_;
     QWidget* browser_ = nullptr;
     QLabel* notice_ = nullptr;
     Showing showing_ = Showing::Home;

@@ -11,6 +11,7 @@
 #include "data/StatusCaptions.h"
 #include "ui/TypedLengthEdit.h"
 #include "web/WebPanel.h"
+#include "EngineView.h"
 #include "WebTestSupport.h"
 
 #include <QComboBox>
@@ -50,7 +51,7 @@ private slots:
         velmor::test::TypeAddress(*web, server.url(QStringLiteral("/a")));
         QTest::keyClick(web->Text7, Qt::Key_Return);
         QVERIFY(web->hasBrowser());
-        QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("A"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), 30000);
         for (const char* address : {"chrome://inducebrowsercrashforrealz", "chrome://crash"}) {
             web->Text7->lineEdit()->clear();
             QTest::keyClicks(web->Text7, QString::fromLatin1(address));
@@ -66,7 +67,7 @@ private slots:
             lowest = std::min(lowest, sim.get(life, 2));
         }
         QVERIFY2(lowest >= 7777 - 25, qPrintable(QString::number(lowest)));
-        QCOMPARE(web->WebBrowser1()->title(), QStringLiteral("A"));
+        QCOMPARE(velmor::test::Browser(*web)->title(), QStringLiteral("A"));
         QCOMPARE(web->Text7->currentText(), QStringLiteral("chrome://crash"));
         QCOMPARE(sim.command(QStringLiteral("drain off")), QStringLiteral("ok"));
         for (QTimer* t : window.findChildren<QTimer*>())

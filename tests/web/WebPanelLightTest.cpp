@@ -1,16 +1,25 @@
 // The web panel without its browser engine, in both builds: the home page in the light view
 // from the start, its anchors, and nothing started for the home page. In the build without the
 // engine: a web address that the user types and confirms goes to the desktop's browser, once;
-// nothing else does (another scheme, a link of the home page, a refused address).
+// nothing else does (another scheme, a link of the home page, a refused address). In the build
+// with the engine: a web address when the engine's module cannot be used gives a notice.
 
 #include "web/WebPanel.h"
 #include "OpenerStandIns.h"
+#ifdef VELMOR_WEB_ENGINE
+#include "web/EngineLoader.h"
+
+#include <sys/stat.h>
+#endif
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using velmor::WebPanel;
@@ -51,7 +60,72 @@ private slots:
         QVERIFY(openers.opened().isEmpty());
     }
 
-#ifndef VELMOR_WEB_ENGINE
+#ifdef VELMOR_WEB_ENGINE
+    // The module is looked for in one folder only, and used only when nobody but root or the
+    // program's owner may change it: otherwise the page area says so and nothing crashes.
+    void unusableEngineModuleGivesANotice_data() {
+        QTest::addColumn<QString>("module"); // what the folder holds: none, text, the real one
+        QTest::addColumn<int>("fileMode");   // octal
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("aboveMode"); // the folder above the module's
+        QTest::newRow("missing") << "none" << 0 << 0755 << 0755;
+        QTest::newRow("not a module") << "text" << 0644 << 0755 << 0755;
+        QTest::newRow("the module, writable by its group") << "real" << 0664 << 0755 << 0755;
+        QTest::newRow("the module, writable by anyone") << "real" << 0646 << 0755 << 0755;
+        QTest::newRow("the module in a folder anyone may write") << "real" << 0644 << 0777 << 0755;
+        QTest::newRow("the module's folder in one anyone may write")
+            << "real" << 0644 << 0755 << 0777;
+    }
+    void unusableEngineModuleGivesANotice() {
+        QFETCH(QString, module);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(int, aboveMode);
+        // The module's folder inside a folder only this user may change, as lib/velmor is.
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString folder = base.filePath(QStringLiteral("engine"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/velmor-web-engine.so");
+        if (module == QLatin1String("text")) {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a module\n");
+        } else if (module == QLatin1String("real")) {
+            QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"),
+                                path));
+        }
+        if (module != QLatin1String("none"))
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+        const QByteArray folderName = QFile::encodeName(folder);
+        QCOMPARE(::chmod(folderName.constData(), mode_t(folderMode)), 0);
+        const QByteArray aboveName = QFile::encodeName(base.path());
+        QCOMPARE(::chmod(aboveName.constData(), mode_t(aboveMode)), 0);
+        velmor::web::UseEngineModuleFolder(folder);
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // as root the panel would not even try
+
+        QWidget window;
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        panel.setGeometry(0, 0, 393, 377);
+        window.resize(393, 377);
+        window.show();
+        panel.LoadHomePage();
+        Type(panel, QStringLiteral("http://127.0.0.1:1/"));
+        QTest::keyClick(panel.Text7, Qt::Key_Return);
+        QVERIFY(!panel.hasBrowser());
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QVERIFY(panel.Notice()->isVisible());
+        QCOMPARE(panel.Notice()->text(), WebPanel::NoEngineModuleNoticeText);
+        // ← returns to the home page, → to the notice.
+        QTest::mouseClick(panel.Command3, Qt::LeftButton);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QTest::mouseClick(panel.Command4, Qt::LeftButton);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QVERIFY(openers.opened().isEmpty());
+        ::chmod(folderName.constData(), 0755);
+        ::chmod(aboveName.constData(), 0700);
+    }
+#else
     void typedWebAddressGoesToTheDesktopsBrowser_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("byEnter");

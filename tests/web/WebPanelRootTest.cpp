@@ -7,6 +7,7 @@
 #include "guides/GuidePanels.h"
 #include "window/MainWindow.h"
 #include "web/WebPanel.h"
+#include "EngineView.h"
 
 #include <QComboBox>
 #include <QTextBrowser>
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(web->showing(), WebPanel::Showing::Notice);
         QTest::qWait(1500);
         QVERIFY(!web->hasBrowser());
-        QVERIFY(!web->WebBrowser1());
+        QVERIFY(!velmor::test::Browser(*web));
         QVERIFY(web->findChildren<QWebEngineView*>().isEmpty());
         QCOMPARE(EngineChildren(), 0);
 
@@ -120,7 +121,7 @@ private slots:
         panel.Command1_Click();
         QVERIFY(panel.hasBrowser());
         QVERIFY(!panel.Notice());
-        QTRY_VERIFY_WITH_TIMEOUT(panel.WebBrowser1()->url().toString().startsWith(QStringLiteral("http://127.0.0.1:1")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(velmor::test::Browser(panel)->url().toString().startsWith(QStringLiteral("http://127.0.0.1:1")), 30000);
         QVERIFY(EngineChildren() > 0);
     }
 };

@@ -5,6 +5,7 @@
 // desktop's openers on PATH are stand-ins that log every start.
 
 #include "web/WebPanel.h"
+#include "EngineView.h"
 #include <QTextBrowser>
 #include "OpenerStandIns.h"
 #include "web/WebAddressRule.h"
@@ -124,7 +125,7 @@ int RunConsoleChild(const QString& url, bool plain) {
     QWidget window;
     WebPanel panel(url, &window);
     QWebEngineView plainView;
-    QWebEngineView* view = plain ? &plainView : panel.WebBrowser1();
+    QWebEngineView* view = plain ? &plainView : velmor::test::Browser(panel);
     if (plain)
         plainView.load(QUrl(url));
     else

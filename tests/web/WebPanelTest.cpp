@@ -7,6 +7,7 @@
 #include "guides/GuidePanels.h"
 #include "window/MainWindow.h"
 #include "web/WebPanel.h"
+#include "EngineView.h"
 #include "WebTestSupport.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ void WebPanelTest::controls() {
         QCOMPARE(b.button->geometry(), b.at);
     }
     QCOMPARE(panel.HomeView()->geometry(), QRect(0, 16, 393, 361));
-    QCOMPARE(panel.WebBrowser1()->geometry(), QRect(0, 16, 393, 361));
+    QCOMPARE(velmor::test::Browser(panel)->geometry(), QRect(0, 16, 393, 361));
 }
 
 void WebPanelTest::goAndEnterLoadTheTypedAddress_data() {
@@ -234,28 +235,28 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
     TypeAddress(panel, a);
     QTest::keyClick(panel.Text7, Qt::Key_Return);
     QVERIFY(panel.hasBrowser());
-    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
-    QVERIFY(panel.WebBrowser1()->isVisible());
+    QVERIFY(velmor::test::Browser(panel)->isVisible());
     QVERIFY(!panel.HomeView()->isVisible());
 
     // ← from the first web page: the home page; → the page again, unloaded.
-    QSignalSpy started(panel.WebBrowser1(), &QWebEngineView::loadStarted);
+    QSignalSpy started(velmor::test::Browser(panel), &QWebEngineView::loadStarted);
     QTest::mouseClick(panel.Command3, Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
     QVERIFY(panel.HomeView()->isVisible());
-    QVERIFY(!panel.WebBrowser1()->isVisible());
+    QVERIFY(!velmor::test::Browser(panel)->isVisible());
     QTest::mouseClick(panel.Command4, Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
-    QCOMPARE(panel.WebBrowser1()->title(), QStringLiteral("A"));
+    QCOMPARE(velmor::test::Browser(panel)->title(), QStringLiteral("A"));
     QCOMPARE(started.count(), 0);
 
     // Within the pages, the engine's own history.
     TypeAddress(panel, b);
     QTest::keyClick(panel.Text7, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"), kLoadTimeoutMs);
     QTest::mouseClick(panel.Command3, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
     QTest::mouseClick(panel.Command3, Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
@@ -264,14 +265,14 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
     // a link of the home page to a web page opens in the engine.
     emit panel.HomeView()->anchorClicked(QUrl(b));
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"), kLoadTimeoutMs);
     QTest::mouseClick(panel.Command3, Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
 
     // The home page's own address goes to the home page; other links of it are not followed.
     TypeAddress(panel, a);
     QTest::keyClick(panel.Text7, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     TypeAddress(panel, QStringLiteral("qrc:/web/home.html"));
     QTest::keyClick(panel.Text7, Qt::Key_Return);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
@@ -292,7 +293,7 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     // The browser starts only after the window's first paint, then loads the home page hidden.
     QVERIFY(!web->hasBrowser());
     QTRY_VERIFY_WITH_TIMEOUT(web->hasBrowser(), kLoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QVERIFY(!web->isVisible());
     QCOMPARE(web->Text7->currentText(), a);
 
@@ -302,7 +303,7 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     QCOMPARE(window.size(), QSize(normal.width(), normal.height() + 2000 / 15));
     TypeAddress(*web, b);
     QTest::keyClick(web->Text7, Qt::Key_Enter);
-    QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("B"), kLoadTimeoutMs);
 
     QTest::mouseClick(web->Command2, Qt::LeftButton);
     QVERIFY(!web->isVisible());
@@ -311,11 +312,11 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
 
     // Reopened: the same page, history and address text.
     window.cmdwy->click();
-    QCOMPARE(web->WebBrowser1()->title(), QStringLiteral("B"));
+    QCOMPARE(velmor::test::Browser(*web)->title(), QStringLiteral("B"));
     QCOMPARE(web->Text7->currentText(), b);
-    QCOMPARE(History(web->WebBrowser1()), QStringList({a, b}));
+    QCOMPARE(History(velmor::test::Browser(*web)), QStringList({a, b}));
     QTest::mouseClick(web->Command3, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(web->WebBrowser1()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QCOMPARE(server.pages().first(), QStringLiteral("/a"));
 }
 

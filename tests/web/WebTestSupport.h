@@ -2,6 +2,7 @@
 // Shared by the web panel's tests: a page server on 127.0.0.1 and a panel in a window of its own.
 
 #include "web/WebPanel.h"
+#include "EngineView.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -129,13 +130,13 @@ struct Fixture {
     WebPanel panel;
     QSignalSpy homeFinished;
     explicit Fixture(const QString& home)
-        : panel(home, &window), homeFinished(panel.WebBrowser1(), &QWebEngineView::loadFinished) {
+        : panel(home, &window), homeFinished(Browser(panel), &QWebEngineView::loadFinished) {
         panel.setGeometry(0, 0, 393, 377);
         window.resize(393, 377);
         window.show();
         panel.LoadHomePage();
     }
-    QWebEngineView* view() { return panel.WebBrowser1(); }
+    QWebEngineView* view() { return Browser(panel); }
     // Waits for the home page to be completely loaded, so a later load is a load of its own.
     bool homeLoaded() {
         return QTest::qWaitFor([this] { return !homeFinished.isEmpty(); }, kLoadTimeoutMs) &&

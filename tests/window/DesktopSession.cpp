@@ -326,6 +326,11 @@ qulonglong DesktopSession::waitForClientSize(QSize size, int timeoutMs) {
     return 0;
 }
 
+bool DesktopSession::engineLibraryLoaded() const {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(velmor_.processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 bool DesktopSession::browserProcessRuns() const {
     const QString parent = QString::number(velmor_.processId());
     const QDir proc(QStringLiteral("/proc"));

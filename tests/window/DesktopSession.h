@@ -65,6 +65,8 @@ public:
     QProcess& velmor() { return velmor_; }
     // Whether a browser process of the engine runs below velmor.
     bool browserProcessRuns() const;
+    // Whether Velmor's own process has the browser engine's library in its memory.
+    bool engineLibraryLoaded() const;
 
 private:
     QProcessEnvironment environment() const;

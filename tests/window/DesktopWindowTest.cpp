@@ -89,6 +89,8 @@ void DesktopWindowTest::oneNativeWindowUntilAWebPage() {
         QThread::msleep(20);
     }
     QVERIFY2(polls > 50, "polled too rarely to see a re-created window");
+    // Not even the engine's library is loaded until a web page is asked for.
+    QVERIFY2(!s.engineLibraryLoaded(), "the browser engine's library is loaded without a web page");
     QCOMPARE(s.waitForClientSize(WebClient), id);
     const QPoint placed = s.clientPosition(id);
 
@@ -116,6 +118,7 @@ void DesktopWindowTest::oneNativeWindowUntilAWebPage() {
         QThread::msleep(20);
     }
     QVERIFY2(browserSeenAt >= 0, "the browser never started, so nothing was proved");
+    QVERIFY(s.engineLibraryLoaded());
     QVERIFY2(seen.size() <= 2, qPrintable(QStringLiteral("the window was made %1 times")
                                               .arg(seen.size())));
     const qulonglong now = seen.last();
@@ -159,6 +162,8 @@ void DesktopWindowTest::withoutOpenGL() {
     QCOMPARE(s.velmor().state(), QProcess::Running);
     QCOMPARE(s.velmorWindows(), QList<qulonglong>{id});
     QVERIFY(!s.browserProcessRuns());
+    // Without OpenGL the engine's module is not even loaded.
+    QVERIFY(!s.engineLibraryLoaded());
     QVERIFY(Click(s, id, CloseWebButton));
     QCOMPARE(s.waitForClientSize(NormalClient), id);
     QVERIFY(Click(s, id, ExitButton));
