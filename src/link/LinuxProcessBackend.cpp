@@ -404,10 +404,7 @@ std::optional<ProcessCredentials> ReadCredentials(pid_t pid, struct stat* owner 
 
 std::uint32_t LinuxProcessBackend::FindWindowProcess(std::string_view title) {
     const std::vector<std::uint32_t> owners = x_->find(title);
-    // One window: its owner, whoever it is (the open judges it). Of several, another user's
-    // window listed first must not hide the user's own game.
-    if (owners.size() == 1)
-        return owners.front();
+    // Another user's window listed first must not hide the user's own game.
     for (std::uint32_t pid : owners) {
         const std::optional<ProcessCredentials> c = ReadCredentials(static_cast<pid_t>(pid));
         if (c && CheckOwner(*c, user_).kind != OwnerVerdict::OtherUser)
@@ -507,8 +504,7 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
 bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer,
                                      std::size_t n) {
     const auto it = open_.find(h);
-    // A process that ended before the read has no memory left to read: the read itself fails.
-    if (it == open_.end() || n == 0)
+    if (it == open_.end() || n == 0 || Ended(it->second.pidfd))
         return false;
     const ssize_t got = ::pread(it->second.mem, buffer, n, address);
     // A process that ended during the read gave bytes of no game.
@@ -537,9 +533,7 @@ bool LinuxProcessBackend::writable(Process& p, std::uint32_t address, std::size_
 bool LinuxProcessBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                                       std::size_t n) {
     const auto it = open_.find(h);
-    // As with reads, a process that ended before the write takes no bytes; asking the pidfd
-    // first as well cost a system call per field, twenty a hold tick.
-    if (it == open_.end() || n == 0 || !writable(it->second, address, n))
+    if (it == open_.end() || n == 0 || Ended(it->second.pidfd) || !writable(it->second, address, n))
         return false;
     if (beforeWrite_)
         beforeWrite_();
