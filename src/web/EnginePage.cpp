@@ -61,18 +61,30 @@ EnginePage::EnginePage(QObject* parent) : QWebEnginePage(parent) {
     // refuses it for the main frame like every other about: address, so the page is put back.
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (IsBlankDocument(url) && !IsAllowedAddress(url, true)) {
-            if (lastAllowed_.isValid())
-                load(lastAllowed_);
-            else
+            if (!lastAllowed_.isValid()) {
                 triggerAction(Stop);
+                return;
+            }
+            // Put back once more it would blank itself again, reloaded again, without end (and
+            // the address box with it): the second time it comes back without its scripts.
+            if (blankedPage_ == lastAllowed_)
+                settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+            blankedPage_ = lastAllowed_;
+            load(lastAllowed_);
         }
     });
 }
 
 bool EnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     const bool allowed = IsAllowedAddress(url, isMainFrame);
-    if (allowed && isMainFrame)
+    if (allowed && isMainFrame) {
+        // Another page has its scripts again.
+        if (blankedPage_.isValid() && url != blankedPage_) {
+            blankedPage_.clear();
+            settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        }
         lastAllowed_ = url;
+    }
     return allowed;
 }
 

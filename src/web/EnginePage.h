@@ -33,6 +33,8 @@ protected:
 
 private:
     QUrl lastAllowed_;
+    // The page last put back after it made itself blank: if it does so again it would for ever.
+    QUrl blankedPage_;
 };
 
 // A browser view with that page, accepting no drops (a dropped local file would reach the page).

@@ -316,6 +316,11 @@ void WebPanelSafetyTest::pageNavigations() {
         QCOMPARE(f->view()->title(), QStringLiteral("NAV"));
         QCOMPARE(f->view()->url(), QUrl(page));
         QVERIFY(!server->pages().contains(QStringLiteral("/b")));
+        // Put back, the page is not loaded again and again: it stays as it is.
+        const qsizetype served = server->pages().count(QUrl(page).path());
+        QTest::qWait(1000);
+        QCOMPARE(server->pages().count(QUrl(page).path()), served);
+        QCOMPARE(f->view()->title(), QStringLiteral("NAV"));
     } else {
         QCOMPARE(f->view()->url().path(), QStringLiteral("/redirect"));
         QVERIFY(PageText(f->view()).contains(QLatin1String("ERR_UNSAFE_REDIRECT")));
