@@ -69,12 +69,15 @@ QString VelmorWindow(pid_t pid, int timeoutMs = 20000) {
 }
 
 // Clicks at a point of Velmor's window, in its own pixels. The window is looked up afresh for
-// every click: it may be made anew once its browser joins.
+// every click: it may be made anew once its browser joins. It is raised first: the click goes
+// to whatever window lies on top there, and tests running beside this one show theirs on the
+// same display.
 bool Click(pid_t velmor, int x, int y) {
     const QString window = VelmorWindow(velmor);
     return !window.isEmpty() &&
            QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                             {QStringLiteral("windowraise"), window,
+                              QStringLiteral("mousemove"), QStringLiteral("--sync"),
                               QStringLiteral("--window"), window, QString::number(x),
                               QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) == 0;
 }
