@@ -22,10 +22,10 @@ struct BadgeFixture : PanelFixture {
         for (int slot = 1; slot <= 5; ++slot)
             game.poke(layout::TeamSlot(slot), static_cast<std::uint32_t>(slot), 2);
         host.resize(400, 300);
+        // Looks are compared before and after a hold: no button may take the focus meanwhile
+        // (whenever the window becomes active), or Windows' style draws its focus frame round it.
+        host.setFocus();
         host.show();
-        // Looks are compared before and after a hold: the focus frame a style draws round the
-        // focused button must already be where it stays (Windows' style draws one).
-        (void)QTest::qWaitForWindowActive(&host);
     }
     static int shown(const QPushButton* b) { return b->property("holdSecondsLeft").toInt(); }
     static QImage look(QPushButton* b) { return b->grab().toImage(); }
