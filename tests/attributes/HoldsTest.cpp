@@ -129,7 +129,8 @@ void HoldsTest::tickWrites() {
     HoldsFixture f;
     f.save(row, columns);
     const QStringList expected = ExpectedWrites(row, row == 0 ? 0 : 10 + row, columns);
-    QCOMPARE(expected.size(), columns == 13 ? (row == 0 ? 23 : 15) : expected.size());
+    if (columns == 13)
+        QCOMPARE(expected.size(), row == 0 ? 23 : 15);
     QCOMPARE(f.tickWrites(row), expected);
     // Every tick attaches afresh; a member's tick looks its slot up first, all 16 bits.
     QCOMPARE(f.game.lookups(), 1);
