@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmor::test {
@@ -113,15 +114,20 @@ inline QStringList History(QWebEngineView* view) {
 }
 
 // The page's text as the browser shows it; empty when it does not answer in time.
+// The answer lives on its own: one that comes after the wait has given up has somewhere to go.
 inline QString PageText(QWebEngineView* view) {
-    QString text;
-    bool done = false;
-    view->page()->toPlainText([&](const QString& t) {
-        text = t;
-        done = true;
+    struct Answer {
+        QString text;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    view->page()->toPlainText([answer](const QString& t) {
+        answer->text = t;
+        answer->done = true;
     });
-    QTest::qWaitFor([&] { return done; }, kLoadTimeoutMs);
-    return text;
+    if (!QTest::qWaitFor([&] { return answer->done; }, kLoadTimeoutMs))
+        return {};
+    return answer->text;
 }
 
 // A panel in a window of its own, loading its home page.
