@@ -421,7 +421,7 @@ void WebPanelSafetyTest::consoleStaysOutOfStandardError() {
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         // The server lives in this process: keep its event loop running.
-        QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 2 * kLoadTimeoutMs);
+        (void)QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 2 * kLoadTimeoutMs);
         if (child.state() != QProcess::NotRunning)
             child.kill();
         child.waitForFinished();
