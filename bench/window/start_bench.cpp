@@ -140,7 +140,10 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
         new QLabel(QStringLiteral("Velmor修改器"), plain.get());
         shown = plain.get();
     } else {
-        window = std::make_unique<velmor::MainWindow>(link, QStringLiteral("qrc:/web/home.html"));
+        // As the program makes it: the hidden panels after the first paint.
+        window = std::make_unique<velmor::MainWindow>(link, QStringLiteral("qrc:/web/home.html"),
+                                                      nullptr,
+                                                      velmor::MainWindow::Panels::AfterFirstPaint);
         shown = window.get();
 #ifdef VELMOR_BENCH_BEFORE
         // A hidden widget of the engine's kind settled the window's kind before the first show.

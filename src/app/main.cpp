@@ -92,7 +92,8 @@ int main(int argc, char* argv[]) {
     auto backend = mdlvr::CreatePlatformBackend(line.display);
 #endif
     mdlvr::GameLink link(*backend);
-    velmor::MainWindow window(link, QStringLiteral(VELMOR_HOME_PAGE_URL));
+    velmor::MainWindow window(link, QStringLiteral(VELMOR_HOME_PAGE_URL), nullptr,
+                              velmor::MainWindow::Panels::AfterFirstPaint);
     window.Form_Load();
 #ifndef _WIN32
     game.whenEnded = [&window](const mdlvr::GameEnd& end) {

@@ -30,7 +30,8 @@ constexpr int ClientWebHeightTw = 5630;
 constexpr int PanelWidthTw = 4815;
 } // namespace
 
-MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent)
+MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent,
+                       Panels panels)
     : QWidget(parent), link_(link) {
     look::InstallFontSubstitutions();
     setObjectName(QStringLiteral("velmor"));
@@ -41,22 +42,13 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
 
-    // Created back to front, so later siblings lie above earlier ones.
-    Image3 = new DiagramPicture(this);
-    Place(Image3, 0, -120, 4830, 3945);
-    faedw = new TeamPanel(link_, this);
-    Place(faedw, 0, 0, 4815, 3615);
+    // The page shown at start, then the other panels (buildPanels), all beneath the navigation
+    // column, the web panel and the notice: later siblings lie above earlier ones.
     faegy = new AboutPanel(this);
     Place(faegy, 240, 120, 4455, 3375);
-    faewp = new ItemPanel(link_, this);
-    Place(faewp, 0, 0, 4815, 3615);
-    farwpjsh = new PickupGuidePanel(this);
-    Place(farwpjsh, 0, 0, 4815, 3615);
-    faewj = new GeneralsGuidePanel(this);
-    Place(faewj, 0, 0, 4935, 3735);
     holds = new Holds(link_, Holds::TickMs, Holds::StopMs, this);
-    faesx = new AttributePanel(link_, *holds, this);
-    Place(faesx, 0, 0, 4815, 3615);
+    if (panels == Panels::Now)
+        buildPanels();
 
     cmdwp = navButton("cmdwp", QStringLiteral("物品修改"), 0);
     cmdsx = navButton("cmdsx", QStringLiteral("屬性修改"), 360);
@@ -76,8 +68,6 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     farwy = new WebPanel(homePageUrl, this);
     Place(farwy, 0, 0, 5895, 5655);
 
-    for (QWidget* w : panels())
-        w->setVisible(w == faegy);
     farwy->hide();
 
     connect(cmdwp, &QPushButton::clicked, this, &MainWindow::cmdwp_Click);
@@ -90,13 +80,6 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     connect(cmdgy, &QPushButton::clicked, this, &MainWindow::cmdgy_Click);
     connect(cmdexit, &QPushButton::clicked, this, &MainWindow::cmdexit_Click);
     connect(farwy, &WebPanel::closeRequested, this, &MainWindow::webPanelClosed);
-
-    // The member buttons of the attribute panel read the team back through the team panel;
-    // a team list left on the empty entry stops the holds of its slot and the later ones.
-    faesx->setTeamLink([this] { faedw->ReadTeamSlots(); },
-                       [this](int slot) { return faedw->selectedEntry(slot); });
-    connect(faedw, &TeamPanel::memberHoldsStopped, holds, &Holds::StopMemberHoldTicks,
-            Qt::DirectConnection);
 
     // The browser engine draws through a Qt Quick widget that the window composes with OpenGL.
     // Until a web page is asked for, the window is a plain one (no OpenGL, a quick start); when
@@ -113,6 +96,50 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     link_.setRefusalWatcher([this](mdlvr::OpenRefusal cause) { refusalNoticed(cause); });
 
     setClientSizeTwips(ClientWidthTw, ClientHeightTw);
+}
+
+void MainWindow::buildPanels() {
+    if (faesx)
+        return;
+    // Built after the navigation column (after the first paint): beneath it, each above the
+    // one before, as when built before it.
+    const auto add = [this](QWidget* panel, int left, int top, int width, int height) {
+        Place(panel, left, top, width, height);
+        if (cmdwp)
+            panel->stackUnder(cmdwp);
+        panel->hide();
+    };
+    Image3 = new DiagramPicture(this);
+    add(Image3, 0, -120, 4830, 3945);
+    faedw = new TeamPanel(link_, this);
+    add(faedw, 0, 0, 4815, 3615);
+    faewp = new ItemPanel(link_, this);
+    add(faewp, 0, 0, 4815, 3615);
+    farwpjsh = new PickupGuidePanel(this);
+    add(farwpjsh, 0, 0, 4815, 3615);
+    faewj = new GeneralsGuidePanel(this);
+    add(faewj, 0, 0, 4935, 3735);
+    faesx = new AttributePanel(link_, *holds, this);
+    add(faesx, 0, 0, 4815, 3615);
+    // Built while the web panel covers the rest: they do not take the keyboard either.
+    if (farwy && farwy->isVisible())
+        setCoveredEnabled(false);
+
+    // The member buttons of the attribute panel read the team back through the team panel;
+    // a team list left on the empty entry stops the holds of its slot and the later ones.
+    faesx->setTeamLink([this] { faedw->ReadTeamSlots(); },
+                       [this](int slot) { return faedw->selectedEntry(slot); });
+    connect(faedw, &TeamPanel::memberHoldsStopped, holds, &Holds::StopMemberHoldTicks,
+            Qt::DirectConnection);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == this && e->type() == QEvent::Paint) {
+        // Right after the first paint has reached the screen.
+        removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::buildPanels);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 MainWindow::~MainWindow() {
@@ -144,6 +171,8 @@ void MainWindow::setClientSizeTwips(int width, int height) {
 void MainWindow::Form_Load() {
     // The home page loads in the hidden web panel once the window is on the screen.
     farwy->LoadHomePageAfterFirstPaint(this);
+    if (!faesx)
+        installEventFilter(this);
     show();
 }
 
@@ -152,6 +181,7 @@ std::array<QWidget*, 7> MainWindow::panels() const {
 }
 
 void MainWindow::showPanel(QWidget* shown, bool hideWebPanel) {
+    buildPanels();
     for (QWidget* w : panels())
         w->setVisible(w == shown);
     if (hideWebPanel)
@@ -159,16 +189,19 @@ void MainWindow::showPanel(QWidget* shown, bool hideWebPanel) {
 }
 
 void MainWindow::cmdwp_Click() {
+    buildPanels();
     showPanel(faewp);
     faewp->RefreshInventory();
 }
 
 void MainWindow::cmdsx_Click() {
+    buildPanels();
     showPanel(faesx);
     faesx->ReadProtagonistAttributes();
 }
 
 void MainWindow::cmddw_Click() {
+    buildPanels();
     showPanel(faedw);
     // The team read-back uses the attach that the protagonist's read makes.
     faesx->ReadProtagonistAttributes();
@@ -176,12 +209,15 @@ void MainWindow::cmddw_Click() {
 }
 
 void MainWindow::cmdwj_Click() {
+    buildPanels();
     showPanel(faewj);
 }
 void MainWindow::cmdzw2_Click() {
+    buildPanels();
     showPanel(farwpjsh);
 }
 void MainWindow::cmdbg_Click() {
+    buildPanels();
     showPanel(Image3);
 }
 void MainWindow::cmdgy_Click() {

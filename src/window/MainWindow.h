@@ -30,7 +30,12 @@ class NoticeBar;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent = nullptr);
+    // When the panels are built: all at once (as tests want them), or only the one shown at
+    // start, the others right after the window's first paint (the program: a quicker start),
+    // or on the first click that needs them, whichever comes first.
+    enum class Panels { Now, AfterFirstPaint };
+    MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent = nullptr,
+               Panels panels = Panels::Now);
     ~MainWindow() override;
 
     // Fixes the client area's size in twips; the outer size is whatever the window manager's
@@ -84,6 +89,9 @@ public slots:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Builds the panels not built yet (each hidden); nothing when all are there.
+    void buildPanels();
 
 private:
     // Sets the panels' visibility in the navigation order: exactly `shown` is visible.

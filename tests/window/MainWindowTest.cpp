@@ -33,6 +33,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void startsWithTheAboutPanel();
+    void hiddenPanelsComeAfterTheFirstPaint();
     void navigation_data();
     void navigation();
     void webPanelGrowsTheWindowAndRestoresIt();
@@ -96,6 +97,54 @@ void MainWindowTest::startsWithTheAboutPanel() {
     QCOMPARE(f.window.palette().color(QPalette::Window), QColor(Qt::black));
     // Nothing touches the game until an editor is opened.
     QCOMPARE(f.game.lookups(), 0);
+}
+
+// The program builds only the page shown at start before its first paint; the other panels
+// come right after it, or with the first click that needs one, and lie where they always did.
+void MainWindowTest::hiddenPanelsComeAfterTheFirstPaint() {
+    FakeGame game;
+    mdlvr::GameLink link{game};
+    const auto later = MainWindow::Panels::AfterFirstPaint;
+    {
+        MainWindow window(link, QStringLiteral("about:blank"), nullptr, later);
+        QVERIFY(window.faegy && window.cmdwp && window.farwy && window.notice && window.holds);
+        QVERIFY(!window.faesx && !window.faewp && !window.faedw && !window.Image3);
+        window.Form_Load();
+        QTRY_VERIFY(window.faesx && window.faewp && window.faedw && window.faewj &&
+                    window.farwpjsh && window.Image3);
+        QVERIFY(window.faegy->isVisible());
+        const QObjectList order = window.children();
+        for (QWidget* panel : {static_cast<QWidget*>(window.faesx), static_cast<QWidget*>(window.Image3)}) {
+            QVERIFY(!panel->isVisible());
+            for (QWidget* above : {static_cast<QWidget*>(window.cmdwp), static_cast<QWidget*>(window.farwy),
+                                   static_cast<QWidget*>(window.notice)})
+                QVERIFY(order.indexOf(panel) < order.indexOf(above));
+        }
+        // Built once: the next click finds the same panel.
+        QWidget* const built = window.faesx;
+        window.cmdsx->click();
+        QCOMPARE(window.faesx, built);
+        QVERIFY(window.faesx->isVisible() && !window.faegy->isVisible());
+    }
+    {
+        // A click before the first paint builds them at once and reads the game as always.
+        MainWindow window(link, QStringLiteral("about:blank"), nullptr, later);
+        const int lookups = game.lookups();
+        window.cmdsx->click();
+        QVERIFY(window.faesx && window.faesx->isVisibleTo(&window));
+        QVERIFY(!window.faegy->isVisibleTo(&window));
+        QCOMPARE(game.lookups(), lookups + 1);
+    }
+    {
+        // Built while the web panel covers the rest: nothing covered takes the keyboard.
+        MainWindow window(link, QStringLiteral("about:blank"), nullptr, later);
+        window.Form_Load();
+        window.cmdwy->click();
+        QTRY_VERIFY(window.faesx);
+        QVERIFY(!window.faesx->isEnabled());
+        window.farwy->Command2->click();
+        QVERIFY(window.faesx->isEnabled());
+    }
 }
 
 void MainWindowTest::navigation_data() {
