@@ -279,13 +279,23 @@ struct LinuxProcessBackend::X11 {
         return true;
     }
 
+    // The windows the last lookup was told of: the next lookup asks about them in the same
+    // round trip as the fresh list, and uses those answers only if the list is still the same.
+    std::vector<xcb_window_t> lastWindows;
+
     // Top-level windows: the window manager's client list when there is one, else the root's
-    // children. Both are asked for in one round trip.
-    std::vector<xcb_window_t> candidates() {
-        auto listCookie = xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096);
-        auto treeCookie = xcb_query_tree(connection, root);
-        ReplyPtr<xcb_get_property_reply_t> list(xcb_get_property_reply(connection, listCookie, nullptr));
-        ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, treeCookie, nullptr));
+    // children. Both are asked for at once.
+    struct ListCookies {
+        xcb_get_property_cookie_t clientList;
+        xcb_query_tree_cookie_t tree;
+    };
+    ListCookies askList() {
+        return {xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096),
+                xcb_query_tree(connection, root)};
+    }
+    std::vector<xcb_window_t> readList(ListCookies c) {
+        ReplyPtr<xcb_get_property_reply_t> list(xcb_get_property_reply(connection, c.clientList, nullptr));
+        ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, c.tree, nullptr));
         std::vector<xcb_window_t> windows;
         if (list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
             auto* w = static_cast<xcb_window_t*>(xcb_get_property_value(list.get()));
@@ -314,25 +324,18 @@ struct LinuxProcessBackend::X11 {
         return 0;
     }
 
-    // The owners of every top-level window titled exactly `title`, in the order the windows
-    // are listed; a window whose owner cannot be told gives none.
-    std::vector<std::uint32_t> find(std::string_view title) {
-        std::vector<std::uint32_t> found;
-        if (!connect())
-            return found;
-        const std::vector<xcb_window_t> windows = candidates();
-        // Every request goes out before any reply is read, the owner query for every window
-        // too: one round trip, whichever windows turn out to match.
-        struct Cookies {
-            xcb_get_property_cookie_t netName, name, pid;
-            xcb_res_query_client_ids_cookie_t owner;
-        };
-        std::vector<Cookies> cookies;
+    // A window's titles and owner, asked for; every request goes out before any reply is read.
+    struct WindowCookies {
+        xcb_get_property_cookie_t netName, name, pid;
+        xcb_res_query_client_ids_cookie_t owner;
+    };
+    std::vector<WindowCookies> askWindows(const std::vector<xcb_window_t>& windows) {
+        std::vector<WindowCookies> cookies;
         cookies.reserve(windows.size());
         for (xcb_window_t w : windows) {
-            Cookies c{xcb_get_property(connection, 0, w, netWmName, utf8String, 0, 64),
-                      xcb_get_property(connection, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
-                      {}, {}};
+            WindowCookies c{xcb_get_property(connection, 0, w, netWmName, utf8String, 0, 64),
+                            xcb_get_property(connection, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
+                            {}, {}};
             if (hasResource) {
                 const xcb_res_client_id_spec_t creatorPidRequest{
                     w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
@@ -342,6 +345,18 @@ struct LinuxProcessBackend::X11 {
             }
             cookies.push_back(c);
         }
+        return cookies;
+    }
+    // Answers that will not be used still leave the connection.
+    void dropWindows(const std::vector<WindowCookies>& cookies) {
+        for (const WindowCookies& c : cookies) {
+            xcb_discard_reply(connection, c.netName.sequence);
+            xcb_discard_reply(connection, c.name.sequence);
+            xcb_discard_reply(connection, hasResource ? c.owner.sequence : c.pid.sequence);
+        }
+    }
+    std::vector<std::uint32_t> readWindows(const std::vector<WindowCookies>& cookies,
+                                           std::string_view title) {
         auto matches = [&](const ReplyPtr<xcb_get_property_reply_t>& r) {
             if (!r || r->format != 8)
                 return false;
@@ -349,7 +364,8 @@ struct LinuxProcessBackend::X11 {
                                    static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
             return value == title;
         };
-        for (const Cookies& c : cookies) {
+        std::vector<std::uint32_t> found;
+        for (const WindowCookies& c : cookies) {
             ReplyPtr<xcb_get_property_reply_t> netName(xcb_get_property_reply(connection, c.netName, nullptr));
             ReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(connection, c.name, nullptr));
             const bool match = matches(netName) || matches(name);
@@ -366,6 +382,26 @@ struct LinuxProcessBackend::X11 {
                 found.push_back(owner);
         }
         return found;
+    }
+
+    // The owners of every top-level window titled exactly `title`, in the order the windows
+    // are listed; a window whose owner cannot be told gives none. Every answer is the
+    // server's of this lookup. When the windows are those of the last lookup (a hold asks ten
+    // times a second, and the desktop rarely changes in between), one round trip does: the
+    // questions about them travel with the question for the list. Otherwise a second round
+    // trip asks about the windows the list names.
+    std::vector<std::uint32_t> find(std::string_view title) {
+        if (!connect())
+            return {};
+        const ListCookies list = askList();
+        std::vector<WindowCookies> guessed = askWindows(lastWindows);
+        std::vector<xcb_window_t> windows = readList(list);
+        if (windows != lastWindows) {
+            dropWindows(guessed);
+            guessed = askWindows(windows);
+            lastWindows = std::move(windows);
+        }
+        return readWindows(guessed, title);
     }
 };
 
@@ -404,6 +440,9 @@ std::optional<ProcessCredentials> ReadCredentials(pid_t pid, struct stat* owner 
 
 std::uint32_t LinuxProcessBackend::FindWindowProcess(std::string_view title) {
     const std::vector<std::uint32_t> owners = x_->find(title);
+    // A single window is the one to open: the open judges its owner anyway.
+    if (owners.size() == 1)
+        return owners.front();
     // Another user's window listed first must not hide the user's own game.
     for (std::uint32_t pid : owners) {
         const std::optional<ProcessCredentials> c = ReadCredentials(static_cast<pid_t>(pid));
@@ -471,14 +510,18 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         }
         return true;
     };
-    if (!judge())
-        return 0;
-    // The memory file is bound to the image the process runs now. An exec that replaced it
-    // before the open has also replaced the credentials (the kernel switches both under one
-    // lock), so judging again afterwards refuses a set-user-id program that slipped in.
+    // The memory file is bound to the image the process runs at the open. An exec that
+    // replaced it before the open has also replaced the credentials (the kernel switches both
+    // under one lock), so judging after the open refuses a set-user-id program that slipped in;
+    // an exec after the open leaves the file on an image that is gone, which takes no bytes.
+    // One judgement after the open is therefore enough, and the file gives nothing before it.
     mem = ::open(("/proc/" + std::to_string(p) + "/mem").c_str(), O_RDWR | O_CLOEXEC);
     if (mem < 0) {
         const int error = errno;
+        // Judged all the same, so a refusal names its reason (another user, a group, ...)
+        // rather than the bare error of the open.
+        if (!judge())
+            return 0;
         return refuse(error == ENOENT || error == ESRCH ? OpenRefusal::None : OpenRefusal::AccessDenied,
                       error, PermissionAdvice(error, pid));
     }
@@ -504,7 +547,9 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
 bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer,
                                      std::size_t n) {
     const auto it = open_.find(h);
-    if (it == open_.end() || n == 0 || Ended(it->second.pidfd))
+    // No question to the pidfd first: the memory file of a process that ended (or replaced its
+    // image) reads nothing, so only an ending during the access needs asking about.
+    if (it == open_.end() || n == 0)
         return false;
     const ssize_t got = ::pread(it->second.mem, buffer, n, address);
     // A process that ended during the read gave bytes of no game.
@@ -533,7 +578,7 @@ bool LinuxProcessBackend::writable(Process& p, std::uint32_t address, std::size_
 bool LinuxProcessBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                                       std::size_t n) {
     const auto it = open_.find(h);
-    if (it == open_.end() || n == 0 || Ended(it->second.pidfd) || !writable(it->second, address, n))
+    if (it == open_.end() || n == 0 || !writable(it->second, address, n))
         return false;
     if (beforeWrite_)
         beforeWrite_();

@@ -15,6 +15,7 @@
 #include "XServer.h"
 
 #include <QTest>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,18 @@ void PublishClientList(const std::string& display, const std::vector<xcb_window_
     else
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, list, XCB_ATOM_WINDOW, 32,
                             static_cast<std::uint32_t>(windows.size()), windows.data());
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+// Gives a window, any client's, both titles anew, as its client would.
+void Retitle(const std::string& display, xcb_window_t window, const char* title) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const auto n = static_cast<std::uint32_t>(std::strlen(title));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, Atom(c, "_NET_WM_NAME"),
+                        Atom(c, "UTF8_STRING"), 8, n, title);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, n,
+                        title);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
 }
@@ -186,6 +199,36 @@ private slots:
         LinuxProcessBackend backend([](const std::string&) {}, withResource->display(),
                                     LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)});
         QCOMPARE(backend.FindWindowProcess(GameWindowTitle), (found == 0 ? first : second).pid());
+    }
+
+    // One link looking again and again, as a hold does, while the desktop changes between the
+    // lookups: a title moved from one window to another with the same windows on screen, a new
+    // window, a window gone (its questions, asked on the chance that nothing changed, get
+    // errors), the game's window gone. Each lookup answers for the desktop as it is then.
+    void repeatedLookupsFollowTheDesktop() {
+        const std::string display = withResource->display();
+        LinuxProcessBackend backend([](const std::string&) {}, display);
+        auto a = std::make_unique<WindowClient>(display, Titled("Other"));
+        auto b = std::make_unique<WindowClient>(display, Titled("TKS"));
+        QVERIFY2(a->ok() && b->ok(), (a->why() + b->why()).c_str());
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), b->pid());
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), b->pid());
+
+        Retitle(display, b->window(), "TKS2");
+        Retitle(display, a->window(), "TKS");
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), a->pid());
+        Retitle(display, a->window(), "Other");
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), 0u);
+
+        auto c = std::make_unique<WindowClient>(display, Titled("TKS"));
+        QVERIFY2(c->ok(), c->why().c_str());
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), c->pid());
+        a.reset();
+        b.reset();
+        QTRY_COMPARE(backend.FindWindowProcess(GameWindowTitle), c->pid());
+        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), c->pid());
+        c.reset();
+        QTRY_COMPARE(backend.FindWindowProcess(GameWindowTitle), 0u);
     }
 
     void cleanupTestCase() {
