@@ -26,6 +26,8 @@ QPixmap PresetButton();
 QPixmap Portrait();
 // The about page: a winged figure in white robes holding a staff on light blue, 312 x 245.
 QPixmap AboutPicture();
+// The same as an image: it needs no window system, so any thread may draw it.
+QImage AboutImage();
 // The eight trigrams on an octagonal stone plate, 318 x 259.
 QPixmap Diagram();
 

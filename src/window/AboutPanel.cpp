@@ -10,7 +10,7 @@ namespace velmor {
 
 using look::Place;
 
-AboutPanel::AboutPanel(QWidget* parent) : QFrame(parent) {
+AboutPanel::AboutPanel(QWidget* parent, bool pictureLater) : QFrame(parent) {
     setObjectName(QStringLiteral("faegy"));
     setStyleSheet(QStringLiteral("QFrame#faegy { background: black; }"));
 
@@ -18,7 +18,8 @@ AboutPanel::AboutPanel(QWidget* parent) : QFrame(parent) {
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setScaledContents(true);
-    Image2->setPixmap(pictures::AboutPicture());
+    if (!pictureLater)
+        Image2->setPixmap(pictures::AboutPicture());
     Place(Image2, 0, -360, 4740, 3735);
 
     // Created after the picture, so it lies in front of it.
@@ -42,6 +43,10 @@ AboutPanel::AboutPanel(QWidget* parent) : QFrame(parent) {
                Label8->height())
         f.setPixelSize(f.pixelSize() - 1);
     Label8->setFont(f);
+}
+
+void AboutPanel::setPicture(const QImage& picture) {
+    Image2->setPixmap(QPixmap::fromImage(picture));
 }
 
 } // namespace velmor

@@ -15,7 +15,11 @@
 
 #include <QPushButton>
 #include <QEvent>
+#include <QImage>
 #include <QTimer>
+
+#include <future>
+#include <system_error>
 
 namespace velmor {
 
@@ -33,6 +37,14 @@ constexpr int PanelWidthTw = 4815;
 MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent,
                        Panels panels)
     : QWidget(parent), link_(link) {
+    // The about page's picture is the longest thing to draw before the first paint, and needs
+    // nothing of the window: it is drawn on another core while the window is built.
+    std::future<QImage> aboutPicture;
+    try {
+        aboutPicture = std::async(std::launch::async, pictures::AboutImage);
+    } catch (const std::system_error&) {
+        // No thread to be had: drawn here below.
+    }
     look::InstallFontSubstitutions();
     setObjectName(QStringLiteral("velmor"));
     setWindowTitle(QStringLiteral("Velmor修改器"));
@@ -44,7 +56,7 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
 
     // The page shown at start, then the other panels (buildPanels), all beneath the navigation
     // column, the web panel and the notice: later siblings lie above earlier ones.
-    faegy = new AboutPanel(this);
+    faegy = new AboutPanel(this, true);
     Place(faegy, 240, 120, 4455, 3375);
     holds = new Holds(link_, Holds::TickMs, Holds::StopMs, this);
     if (panels == Panels::Now)
@@ -65,10 +77,9 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     cmdexit->setIconSize(QSize(74, 42));
     cmdexit->setToolTip(QStringLiteral("離開"));
 
-    farwy = new WebPanel(homePageUrl, this);
-    Place(farwy, 0, 0, 5895, 5655);
-
-    farwy->hide();
+    homePageUrl_ = homePageUrl;
+    if (panels == Panels::Now)
+        buildWebPanel();
 
     connect(cmdwp, &QPushButton::clicked, this, &MainWindow::cmdwp_Click);
     connect(cmdsx, &QPushButton::clicked, this, &MainWindow::cmdsx_Click);
@@ -79,6 +90,23 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     connect(cmdwj, &QPushButton::clicked, this, &MainWindow::cmdwj_Click);
     connect(cmdgy, &QPushButton::clicked, this, &MainWindow::cmdgy_Click);
     connect(cmdexit, &QPushButton::clicked, this, &MainWindow::cmdexit_Click);
+
+    notice = new NoticeBar(Tw(ClientHeightTw), Tw(PanelWidthTw), this);
+    link_.setRefusalWatcher([this](mdlvr::OpenRefusal cause) { refusalNoticed(cause); });
+
+    setClientSizeTwips(ClientWidthTw, ClientHeightTw);
+    faegy->setPicture(aboutPicture.valid() ? aboutPicture.get() : pictures::AboutImage());
+}
+
+void MainWindow::buildWebPanel() {
+    if (farwy)
+        return;
+    farwy = new WebPanel(homePageUrl_, this);
+    Place(farwy, 0, 0, 5895, 5655);
+    farwy->hide();
+    // Above the navigation column and the panels, beneath the notice.
+    if (notice)
+        farwy->stackUnder(notice);
     connect(farwy, &WebPanel::closeRequested, this, &MainWindow::webPanelClosed);
 
     // The browser engine draws through a Qt Quick widget that the window composes with OpenGL.
@@ -91,11 +119,8 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
         // Qt then asks for the new native window at the widget's own position.
         setAttribute(Qt::WA_Moved);
     });
-
-    notice = new NoticeBar(Tw(ClientHeightTw), Tw(PanelWidthTw), this);
-    link_.setRefusalWatcher([this](mdlvr::OpenRefusal cause) { refusalNoticed(cause); });
-
-    setClientSizeTwips(ClientWidthTw, ClientHeightTw);
+    if (formLoaded_)
+        farwy->LoadHomePageAfterFirstPaint(this);
 }
 
 void MainWindow::buildPanels() {
@@ -121,9 +146,9 @@ void MainWindow::buildPanels() {
     add(faewj, 0, 0, 4935, 3735);
     faesx = new AttributePanel(link_, *holds, this);
     add(faesx, 0, 0, 4815, 3615);
-    // Built while the web panel covers the rest: they do not take the keyboard either.
-    if (farwy && farwy->isVisible())
-        setCoveredEnabled(false);
+    // The web panel comes with them (opening it builds them first), so none is built while it
+    // covers the rest.
+    buildWebPanel();
 
     // The member buttons of the attribute panel read the team back through the team panel;
     // a team list left on the empty entry stops the holds of its slot and the later ones.
@@ -169,8 +194,11 @@ void MainWindow::setClientSizeTwips(int width, int height) {
 }
 
 void MainWindow::Form_Load() {
-    // The home page loads in the hidden web panel once the window is on the screen.
-    farwy->LoadHomePageAfterFirstPaint(this);
+    // The home page loads in the hidden web panel once the window is on the screen; a web
+    // panel built later loads it then.
+    formLoaded_ = true;
+    if (farwy)
+        farwy->LoadHomePageAfterFirstPaint(this);
     if (!faesx)
         installEventFilter(this);
     show();
@@ -225,6 +253,7 @@ void MainWindow::cmdgy_Click() {
 }
 
 void MainWindow::cmdwy_Click() {
+    buildPanels();
     farwy->show();
     farwy->raise();
     setCoveredEnabled(false);

@@ -90,13 +90,17 @@ public slots:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    // Builds the panels not built yet (each hidden); nothing when all are there.
+    // Builds the panels not built yet (each hidden), the web panel with them; nothing when all
+    // are there.
     void buildPanels();
 
 private:
     // Sets the panels' visibility in the navigation order: exactly `shown` is visible.
     void showPanel(QWidget* shown, bool hideWebPanel = true);
     QPushButton* navButton(const char* name, const QString& caption, int top);
+    // The web panel, hidden, above the rest but the notice; it loads the home page once the
+    // window is on the screen.
+    void buildWebPanel();
     // The panels beside the navigation column, in the navigation order.
     std::array<QWidget*, 7> panels() const;
     // Enables or disables everything the web panel covers (the placeholder stays disabled).
@@ -107,6 +111,8 @@ private:
     void refusalNoticed(mdlvr::OpenRefusal cause);
 
     mdlvr::GameLink& link_;
+    QString homePageUrl_;
+    bool formLoaded_ = false;
     QPoint placeBeforeEngine_;
     bool keepPlaceOnNewNativeWindow_ = false;
     std::set<mdlvr::OpenRefusal> refusalsTold_;

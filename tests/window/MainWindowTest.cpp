@@ -23,6 +23,7 @@
 #include <QLabel>
 
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QWindow>
 #include <QtTest>
 
@@ -106,20 +107,27 @@ void MainWindowTest::hiddenPanelsComeAfterTheFirstPaint() {
     mdlvr::GameLink link{game};
     const auto later = MainWindow::Panels::AfterFirstPaint;
     {
-        MainWindow window(link, QStringLiteral("about:blank"), nullptr, later);
-        QVERIFY(window.faegy && window.cmdwp && window.farwy && window.notice && window.holds);
-        QVERIFY(!window.faesx && !window.faewp && !window.faedw && !window.Image3);
+        // The web panel is hidden at start too: it comes with the others, above them and the
+        // navigation column, beneath the notice, and loads the home page then.
+        const QString home = QStringLiteral("qrc:/web/home.html");
+        MainWindow window(link, home, nullptr, later);
+        QVERIFY(window.faegy && window.cmdwp && window.notice && window.holds);
+        QVERIFY(!window.faesx && !window.faewp && !window.faedw && !window.Image3 && !window.farwy);
         window.Form_Load();
         QTRY_VERIFY(window.faesx && window.faewp && window.faedw && window.faewj &&
-                    window.farwpjsh && window.Image3);
+                    window.farwpjsh && window.Image3 && window.farwy);
         QVERIFY(window.faegy->isVisible());
+        QVERIFY(!window.farwy->isVisible());
+        QTRY_COMPARE(window.farwy->HomeView()->source(), QUrl(home));
         const QObjectList order = window.children();
+        const auto below = [&](QWidget* a, QWidget* b) { return order.indexOf(a) < order.indexOf(b); };
         for (QWidget* panel : {static_cast<QWidget*>(window.faesx), static_cast<QWidget*>(window.Image3)}) {
             QVERIFY(!panel->isVisible());
             for (QWidget* above : {static_cast<QWidget*>(window.cmdwp), static_cast<QWidget*>(window.farwy),
                                    static_cast<QWidget*>(window.notice)})
-                QVERIFY(order.indexOf(panel) < order.indexOf(above));
+                QVERIFY(below(panel, above));
         }
+        QVERIFY(below(window.cmdexit, window.farwy) && below(window.farwy, window.notice));
         // Built once: the next click finds the same panel.
         QWidget* const built = window.faesx;
         window.cmdsx->click();
