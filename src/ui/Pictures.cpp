@@ -67,8 +67,8 @@ void StoneGrain(QPainter& p, const QRectF& area, quint32 seed, int strength) {
 // A button face: vertical gradient, a one-pixel bevel, and the word centred with a dark shadow
 // under it so thin strokes stay readable on the lighter grounds.
 // The word is centred in `wordBox`, or in the whole picture when that is empty.
-QPixmap Word(QSize size, const QString& text, const QColor& top, const QColor& bottom,
-             const QColor& ink, int pixels, quint32 grainSeed = 0, QRect wordBox = {}) {
+QImage WordImage(QSize size, const QString& text, const QColor& top, const QColor& bottom,
+                 const QColor& ink, int pixels, quint32 grainSeed = 0, QRect wordBox = {}) {
     QImage img = Canvas(size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -101,7 +101,12 @@ QPixmap Word(QSize size, const QString& text, const QColor& top, const QColor& b
     p.setPen(ink);
     p.drawText(box, Qt::AlignCenter, text);
     p.end();
-    return QPixmap::fromImage(img);
+    return img;
+}
+
+QPixmap Word(QSize size, const QString& text, const QColor& top, const QColor& bottom,
+             const QColor& ink, int pixels, quint32 grainSeed = 0, QRect wordBox = {}) {
+    return QPixmap::fromImage(WordImage(size, text, top, bottom, ink, pixels, grainSeed, wordBox));
 }
 
 const QColor GreyBrown1(132, 118, 100), GreyBrown2(82, 72, 60);
@@ -569,9 +574,15 @@ QPixmap PersonButton(int person, int holdSeconds, bool pressed) {
     // 50 .. 1 so it does not jump as the count goes down, and stays clear of the button's frame.
     const QRectF badge(60 - 3 - BadgeWidth, (height - BadgeHeight) / 2.0, BadgeWidth, BadgeHeight);
     const bool held = holdSeconds > 0;
-    QPixmap face = held ? Word(QSize(60, height), word, top, bottom, ink, person == 0 ? 15 : 12, 0,
-                               QRect(1, 0, int(badge.left()) - 1, height))
-                        : Word(QSize(60, height), word, top, bottom, ink, person == 0 ? 16 : 15);
+    // A held button is drawn anew each second as its count goes down; its word stays, so each
+    // face is drawn once (laying out the word is most of the work) and the badge goes on a copy.
+    static std::array<QImage, 6 * 2 * 2> faces;
+    QImage& kept = faces[static_cast<std::size_t>(person * 4 + (held ? 2 : 0) + (pressed ? 1 : 0))];
+    if (kept.isNull())
+        kept = held ? WordImage(QSize(60, height), word, top, bottom, ink, person == 0 ? 15 : 12, 0,
+                                QRect(1, 0, int(badge.left()) - 1, height))
+                    : WordImage(QSize(60, height), word, top, bottom, ink, person == 0 ? 16 : 15);
+    QImage face = kept;
     QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -592,7 +603,7 @@ QPixmap PersonButton(int person, int holdSeconds, bool pressed) {
         p.drawText(badge, Qt::AlignCenter, QString::number(qMin(holdSeconds, 99)));
     }
     p.end();
-    return face;
+    return QPixmap::fromImage(face);
 }
 
 QIcon PersonIcon(int person, int holdSeconds) {
@@ -613,6 +624,8 @@ QPixmap PresetButton() {
 QPixmap Portrait() { return QPixmap::fromImage(PaintPortrait()); }
 
 QPixmap AboutPicture() { return QPixmap::fromImage(PaintAbout()); }
+
+QImage AboutImage() { return PaintAbout(); }
 
 QPixmap Diagram() { return QPixmap::fromImage(PaintDiagram()); }
 
