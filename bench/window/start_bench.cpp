@@ -13,6 +13,7 @@
 // Each measurement is a fresh process spawned by this program. It reports:
 //   first paint   spawn to the first paint flushed to the X server (the mapped, drawn window);
 //   memory        the proportional set size (PSS) of its whole process tree 5 s after start;
+//   idle CPU      the CPU its process tree uses over 5 s with the attribute panel open, no hold;
 //   hold CPU      the CPU its process tree uses during a protagonist hold against the running
 //                 stand-in game (全能, 保存), over 10 s, in percent of one core;
 //   first page    the time from asking for a web page to the page (the engine's error page for
@@ -53,6 +54,7 @@
 #include <string>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -100,19 +102,20 @@ double TreePssMiB(int root = ::getpid()) {
     return kib / 1024.0;
 }
 
-// CPU seconds used so far by the process tree (user and system).
+// CPU seconds used so far by the process tree, every thread of it, from the scheduler's own
+// nanosecond count: /proc/PID/stat counts in clock ticks (10 ms), too coarse for a figure below
+// one percent over ten seconds.
 double TreeCpuSeconds() {
-    long ticks = 0;
+    long long ns = 0;
     for (int pid : Tree(::getpid())) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (f.size() > 12)
-            ticks += f[11].toLong() + f[12].toLong();
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(tid) + QStringLiteral("/schedstat"));
+            if (stat.open(QIODevice::ReadOnly))
+                ns += stat.readAll().split(' ').first().toLongLong();
+        }
     }
-    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+    return double(ns) / 1e9;
 }
 
 void Say(const char* format, double value) {
@@ -178,6 +181,8 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
     watch.window = shown;
     watch.onFlushed = [&] {
         painted = true;
+        // The program has no such filter: it would weigh on every event of the hold.
+        QTimer::singleShot(0, [&] { app.removeEventFilter(&watch); });
         std::printf("painted\n");
         std::fflush(stdout);
 #ifdef VELMOR_BENCH_BEFORE
@@ -199,6 +204,10 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
         }
         window->cmdsx->click();
         window->faesx->presetButton()->click();
+        // The same window idle first, the attribute panel open: what the hold adds shows beside it.
+        const double idleFrom = TreeCpuSeconds();
+        QTimer::singleShot(5000, [&, idleFrom] {
+        Say("idlecpu %.2f", (TreeCpuSeconds() - idleFrom) / 5.0 * 100.0);
         window->faesx->saveButton(0)->click();
         const double cpuBefore = TreeCpuSeconds();
         QTimer::singleShot(10000, [&, cpuBefore] {
@@ -231,6 +240,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
                     app.quit();
                 });
             });
+        });
         });
     });
     QTimer::singleShot(90000, [&] { app.exit(1); });
@@ -317,6 +327,24 @@ Figures Spawn(const std::string& self, const std::string& arrangement) {
     return f;
 }
 
+// Waits until every process a measurement left behind has ended (the engine's helpers outlive
+// their window by a moment; this program is their subreaper), then a second more, so that the
+// next measurement starts on a quiet machine and is not charged for the last one's ending.
+void Settle(pid_t sim) {
+    for (int tries = 0; tries < 200; ++tries) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::set<int> left = Tree(::getpid());
+        left.erase(::getpid());
+        for (int p : Tree(sim))
+            left.erase(p);
+        if (left.empty())
+            break;
+        ::usleep(50 * 1000);
+    }
+    ::usleep(1000 * 1000);
+}
+
 double Median(std::vector<double> v) {
     if (v.empty())
         return 0;
@@ -355,7 +383,8 @@ int main(int argc, char** argv) {
     if (n <= 0)
         return 2;
     self[n] = '\0';
-    velmor::bench::StartSim(sim);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t simPid = velmor::bench::StartSim(sim);
 
     std::map<std::string, std::map<std::string, std::vector<double>>> all;
     for (int r = 0; r < rounds; ++r) {
@@ -365,10 +394,12 @@ int main(int argc, char** argv) {
         for (const std::string& arrangement : arrangements) {
             const char* a = arrangement.c_str();
             const Figures f = Spawn(self, a);
+            Settle(simPid);
             std::printf("round %d  %-6s", r + 1, a);
             for (const auto& [name, value] : f) {
                 all[a][name].push_back(value);
-                std::printf("  %s %.1f", name.c_str(), value);
+                std::printf("  %s %.*f", name.c_str(), name.find("cpu") != std::string::npos ? 2 : 1,
+                            value);
             }
             std::printf("\n");
             std::fflush(stdout);
@@ -377,10 +408,12 @@ int main(int argc, char** argv) {
     velmor::bench::StopSim();
 
     const auto med = [&](const char* a, const char* name) { return Median(all[a][name]); };
-    std::printf("\nmedians        first paint ms   PSS MiB   hold CPU %%   first page ms   PSS after MiB\n");
+    std::printf("\nmedians        first paint ms   PSS MiB   idle CPU %%   hold CPU %%   first page ms   "
+                "PSS after MiB\n");
     for (const char* a : {"plain", "before", "now"})
-        std::printf("%-8s %18.1f %9.1f %12.2f %15.1f %15.1f\n", a, med(a, "paintms"), med(a, "pss"),
-                    med(a, "holdcpu"), med(a, "pagems"), med(a, "pagepss"));
+        std::printf("%-8s %18.1f %9.1f %12.2f %12.2f %15.1f %15.1f\n", a, med(a, "paintms"),
+                    med(a, "pss"), med(a, "idlecpu"), med(a, "holdcpu"), med(a, "pagems"),
+                    med(a, "pagepss"));
     std::printf("velmor alone, PSS 5 s after start: %.1f MiB\n", med("velmor", "pss"));
     if (!programBefore.empty())
         std::printf("%s alone, PSS 5 s after start: %.1f MiB (this velmor / it: %.2f)\n",
