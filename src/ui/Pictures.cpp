@@ -547,17 +547,28 @@ QImage PaintIcon(int size) {
 
 } // namespace
 
-QIcon AppIcon() {
-    QIcon icon;
+std::vector<QImage> AppIconImages() {
+    std::vector<QImage> images;
     // The large sizes serve task switchers and the installed icon theme (tools/velmor-icons).
     for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(PaintIcon(size)));
+        images.push_back(PaintIcon(size));
+    return images;
+}
+
+QIcon AppIcon(const std::vector<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
-QPixmap ExitButton() {
-    return Word(QSize(74, 42), QStringLiteral("離開"), QColor(84, 80, 74), QColor(34, 32, 30),
-                QColor(236, 226, 204), 20, 0xE1u);
+QIcon AppIcon() { return AppIcon(AppIconImages()); }
+
+QPixmap ExitButton() { return QPixmap::fromImage(ExitButtonImage()); }
+
+QImage ExitButtonImage() {
+    return WordImage(QSize(74, 42), QStringLiteral("離開"), QColor(84, 80, 74), QColor(34, 32, 30),
+                     QColor(236, 226, 204), 20, 0xE1u);
 }
 
 QPixmap PersonButton(int person, int holdSeconds, bool pressed) {

@@ -32,23 +32,31 @@ constexpr int ClientWidthTw = 5910;
 constexpr int ClientHeightTw = 3630;
 constexpr int ClientWebHeightTw = 5630;
 constexpr int PanelWidthTw = 4815;
+
+struct StartPictures {
+    QImage about;
+    std::vector<QImage> icon;
+};
+
+StartPictures DrawStartPictures() { return {pictures::AboutImage(), pictures::AppIconImages()}; }
+
 } // namespace
 
 MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent,
                        Panels panels)
     : QWidget(parent), link_(link) {
-    // The about page's picture is the longest thing to draw before the first paint, and needs
-    // nothing of the window: it is drawn on another core while the window is built.
-    std::future<QImage> aboutPicture;
+    look::InstallFontSubstitutions();
+    // The about page's picture and the icon take a fair part of the time before the first
+    // paint and need nothing of the window (no text either): they are drawn on another core
+    // while the window is built.
+    std::future<StartPictures> startPictures;
     try {
-        aboutPicture = std::async(std::launch::async, pictures::AboutImage);
+        startPictures = std::async(std::launch::async, DrawStartPictures);
     } catch (const std::system_error&) {
         // No thread to be had: drawn here below.
     }
-    look::InstallFontSubstitutions();
     setObjectName(QStringLiteral("velmor"));
     setWindowTitle(QStringLiteral("Velmor修改器"));
-    setWindowIcon(pictures::AppIcon());
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -95,7 +103,21 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
     link_.setRefusalWatcher([this](mdlvr::OpenRefusal cause) { refusalNoticed(cause); });
 
     setClientSizeTwips(ClientWidthTw, ClientHeightTw);
-    faegy->setPicture(aboutPicture.valid() ? aboutPicture.get() : pictures::AboutImage());
+    StartPictures drawn = startPictures.valid() ? startPictures.get() : DrawStartPictures();
+    faegy->setPicture(drawn.about);
+    if (panels == Panels::Now) {
+        setWindowIcon(pictures::AppIcon(drawn.icon));
+    } else {
+        // The window takes every size of its icon to the X server with it when it is shown;
+        // the title bar and the task bar need only the small ones, so the large ones (task
+        // switchers) follow right after the first paint.
+        std::vector<QImage> small;
+        for (const QImage& image : drawn.icon)
+            if (image.width() <= 48)
+                small.push_back(image);
+        setWindowIcon(pictures::AppIcon(small));
+        iconAfterFirstPaint_ = std::move(drawn.icon);
+    }
 }
 
 void MainWindow::buildWebPanel() {
@@ -124,6 +146,10 @@ void MainWindow::buildWebPanel() {
 }
 
 void MainWindow::buildPanels() {
+    if (!iconAfterFirstPaint_.empty()) {
+        setWindowIcon(pictures::AppIcon(iconAfterFirstPaint_));
+        iconAfterFirstPaint_.clear();
+    }
     if (faesx)
         return;
     // Built after the navigation column (after the first paint): beneath it, each above the

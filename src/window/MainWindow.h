@@ -3,10 +3,12 @@
 
 #include "link/ProcessBackend.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <array>
 #include <set>
+#include <vector>
 
 class QPushButton;
 
@@ -90,8 +92,8 @@ public slots:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    // Builds the panels not built yet (each hidden), the web panel with them; nothing when all
-    // are there.
+    // Builds the panels not built yet (each hidden), the web panel with them, and gives the
+    // icon its large sizes; nothing when all is there.
     void buildPanels();
 
 private:
@@ -113,6 +115,8 @@ private:
     mdlvr::GameLink& link_;
     QString homePageUrl_;
     bool formLoaded_ = false;
+    // The icon's images, every size, set once the first paint is on the screen.
+    std::vector<QImage> iconAfterFirstPaint_;
     QPoint placeBeforeEngine_;
     bool keepPlaceOnNewNativeWindow_ = false;
     std::set<mdlvr::OpenRefusal> refusalsTold_;

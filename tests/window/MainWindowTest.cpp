@@ -20,6 +20,7 @@
 #include "window/PlayerNotices.h"
 
 #include <QGroupBox>
+#include <algorithm>
 #include <QLabel>
 
 #include <QPushButton>
@@ -113,11 +114,20 @@ void MainWindowTest::hiddenPanelsComeAfterTheFirstPaint() {
         MainWindow window(link, home, nullptr, later);
         QVERIFY(window.faegy && window.cmdwp && window.notice && window.holds);
         QVERIFY(!window.faesx && !window.faewp && !window.faedw && !window.Image3 && !window.farwy);
+        // The icon's small sizes go with the window, the large ones after the first paint.
+        const auto largest = [&] {
+            const QList<QSize> sizes = window.windowIcon().availableSizes();
+            return sizes.isEmpty() ? 0 : std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
+                return a.width() < b.width();
+            })->width();
+        };
+        QCOMPARE(largest(), 48);
         window.Form_Load();
         QTRY_VERIFY(window.faesx && window.faewp && window.faedw && window.faewj &&
                     window.farwpjsh && window.Image3 && window.farwy);
         QVERIFY(window.faegy->isVisible());
         QVERIFY(!window.farwy->isVisible());
+        QCOMPARE(largest(), 256);
         QTRY_COMPARE(window.farwy->HomeView()->source(), QUrl(home));
         const QObjectList order = window.children();
         const auto below = [&](QWidget* a, QWidget* b) { return order.indexOf(a) < order.indexOf(b); };
