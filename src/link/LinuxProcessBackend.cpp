@@ -440,9 +440,6 @@ std::optional<ProcessCredentials> ReadCredentials(pid_t pid, struct stat* owner 
 
 std::uint32_t LinuxProcessBackend::FindWindowProcess(std::string_view title) {
     const std::vector<std::uint32_t> owners = x_->find(title);
-    // A single window is the one to open: the open judges its owner anyway.
-    if (owners.size() == 1)
-        return owners.front();
     // Another user's window listed first must not hide the user's own game.
     for (std::uint32_t pid : owners) {
         const std::optional<ProcessCredentials> c = ReadCredentials(static_cast<pid_t>(pid));
@@ -510,18 +507,14 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         }
         return true;
     };
-    // The memory file is bound to the image the process runs at the open. An exec that
-    // replaced it before the open has also replaced the credentials (the kernel switches both
-    // under one lock), so judging after the open refuses a set-user-id program that slipped in;
-    // an exec after the open leaves the file on an image that is gone, which takes no bytes.
-    // One judgement after the open is therefore enough, and the file gives nothing before it.
+    if (!judge())
+        return 0;
+    // The memory file is bound to the image the process runs now. An exec that replaced it
+    // before the open has also replaced the credentials (the kernel switches both under one
+    // lock), so judging again afterwards refuses a set-user-id program that slipped in.
     mem = ::open(("/proc/" + std::to_string(p) + "/mem").c_str(), O_RDWR | O_CLOEXEC);
     if (mem < 0) {
         const int error = errno;
-        // Judged all the same, so a refusal names its reason (another user, a group, ...)
-        // rather than the bare error of the open.
-        if (!judge())
-            return 0;
         return refuse(error == ENOENT || error == ESRCH ? OpenRefusal::None : OpenRefusal::AccessDenied,
                       error, PermissionAdvice(error, pid));
     }
@@ -547,9 +540,7 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
 bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer,
                                      std::size_t n) {
     const auto it = open_.find(h);
-    // No question to the pidfd first: the memory file of a process that ended (or replaced its
-    // image) reads nothing, so only an ending during the access needs asking about.
-    if (it == open_.end() || n == 0)
+    if (it == open_.end() || n == 0 || Ended(it->second.pidfd))
         return false;
     const ssize_t got = ::pread(it->second.mem, buffer, n, address);
     // A process that ended during the read gave bytes of no game.
@@ -578,7 +569,7 @@ bool LinuxProcessBackend::writable(Process& p, std::uint32_t address, std::size_
 bool LinuxProcessBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                                       std::size_t n) {
     const auto it = open_.find(h);
-    if (it == open_.end() || n == 0 || !writable(it->second, address, n))
+    if (it == open_.end() || n == 0 || Ended(it->second.pidfd) || !writable(it->second, address, n))
         return false;
     if (beforeWrite_)
         beforeWrite_();
