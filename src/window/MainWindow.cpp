@@ -173,8 +173,9 @@ void MainWindow::buildPanels() {
     faesx = new AttributePanel(link_, *holds, this);
     add(faesx, 0, 0, 4815, 3615);
     // The web panel comes with them (opening it builds them first), so none is built while it
-    // covers the rest.
-    buildWebPanel();
+    // covers the rest; built with the window, it comes after the navigation column instead.
+    if (cmdwp)
+        buildWebPanel();
 
     // The member buttons of the attribute panel read the team back through the team panel;
     // a team list left on the empty entry stops the holds of its slot and the later ones.

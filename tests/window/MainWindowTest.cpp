@@ -97,6 +97,11 @@ void MainWindowTest::startsWithTheAboutPanel() {
     QCOMPARE(f.window.cmdwp->geometry(), QRect(328, 0, 65, 25));
     QCOMPARE(f.window.cmdexit->geometry(), QRect(328, 216, 65, 25));
     QCOMPARE(f.window.palette().color(QPalette::Window), QColor(Qt::black));
+    // The panels beneath the navigation column; the web panel above it, the notice on top.
+    const QObjectList order = f.window.children();
+    const auto below = [&](QObject* a, QObject* b) { return order.indexOf(a) < order.indexOf(b); };
+    QVERIFY(below(f.window.faesx, f.window.cmdwp) && below(f.window.cmdexit, f.window.farwy) &&
+            below(f.window.farwy, f.window.notice));
     // Nothing touches the game until an editor is opened.
     QCOMPARE(f.game.lookups(), 0);
 }
