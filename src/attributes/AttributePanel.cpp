@@ -1,6 +1,7 @@
 #include "AttributePanel.h"
 
 #include "Holds.h"
+#include "PersonButton.h"
 #include "ui/Look.h"
 #include "ui/Pictures.h"
 #include "data/NumberText.h"
@@ -25,16 +26,19 @@ const QColor LabelInk(245, 0, 0);
 const QColor BoxInk(0, 0, 255);
 const QColor HeldGround(192, 255, 192);
 const QColor DirectGround(192, 255, 255);
+// The text of a box the last save did not take.
+const QColor NotTakenInk(220, 0, 0);
+const char* const NotTakenProperty = "notTaken";
 
 // A box: its object name, how many characters can be typed, its place in twips, its points.
-struct BoxSpec {
+struct BoxLayout {
     const char* name;
     int maxTyped, left, top, width, height;
     double points = 10.5;
 };
 
 // The held boxes, in HeldValues column order 1..13.
-constexpr std::array<BoxSpec, 13> HeldBoxSpecs{{
+constexpr std::array<BoxLayout, 13> HeldBoxLayouts{{
     {"txtsxsm1", 4, 720, 1440, 615, 270},  {"txtsxsm2", 4, 1320, 1440, 615, 270},
     {"txtsxnl1", 4, 720, 1800, 615, 270},  {"txtsxnl2", 4, 1320, 1800, 615, 270},
     {"txtsxgj", 4, 720, 2160, 615, 270},   {"txtsxfy", 4, 720, 2520, 615, 270},
@@ -44,7 +48,7 @@ constexpr std::array<BoxSpec, 13> HeldBoxSpecs{{
     {"txtsxjn", 4, 1680, 3240, 975, 255},
 }};
 // The direct boxes, in writing order; the money's box is larger and in a larger face.
-constexpr std::array<BoxSpec, 7> DirectBoxSpecs{{
+constexpr std::array<BoxLayout, 7> DirectBoxLayouts{{
     {"txtsxjq", 5, 3480, 3210, 1185, 315, 12}, {"txtsxzh", 4, 3960, 1080, 615, 270},
     {"txtsxrd", 4, 3960, 1440, 615, 270},      {"txtsxyq", 4, 3960, 1800, 615, 270},
     {"txtsxys", 4, 3960, 2160, 615, 270},      {"txtsxlh", 4, 3960, 2520, 615, 270},
@@ -87,41 +91,51 @@ constexpr std::array<LabelPlace, 18> LabelPlaces{{
     {3360, 2880, 570}, {2880, 3240, 570},
 }};
 
-// What the presets put into the held boxes, then into the direct boxes.
+// What the presets put into the held boxes, then into the direct boxes. Skills takes the
+// largest value a hold writes as it stands (a held value is 16 bits).
 constexpr std::array<const char*, 13> HeldPresets{
     "9999", "9999", "9999", "9999", "9999", "9999", "9999", "9999", "250", "250", "100", "250",
-    "99999"};
+    "32767"};
 constexpr std::array<const char*, 7> DirectPresets{
     "30000", "999", "999", "999", "999", "9999", "9999"};
 
-TypedLengthEdit* MakeBox(QWidget* parent, const BoxSpec& spec, bool held) {
-    auto* e = new TypedLengthEdit(spec.maxTyped, parent);
-    e->setObjectName(QLatin1String(spec.name));
+TypedLengthEdit* MakeBox(QWidget* parent, const BoxLayout& box, bool held) {
+    auto* e = new TypedLengthEdit(box.maxTyped, parent);
+    e->setObjectName(QLatin1String(box.name));
     e->setAlignment(Qt::AlignCenter);
-    e->setFont(look::SongFont(spec.points, true));
+    e->setFont(look::SongFont(box.points, true));
     QPalette p = e->palette();
     p.setColor(QPalette::Text, BoxInk);
     p.setColor(QPalette::Base, held ? HeldGround : DirectGround);
     e->setPalette(p);
-    Place(e, spec.left, spec.top, spec.width, spec.height);
+    Place(e, box.left, box.top, box.width, box.height);
     return e;
+}
+
+void SetNotTaken(QLineEdit* box, bool notTaken, const QString& why = QString()) {
+    if (!notTaken && !box->property(NotTakenProperty).toBool())
+        return;
+    box->setProperty(NotTakenProperty, notTaken);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, notTaken ? NotTakenInk : BoxInk);
+    box->setPalette(p);
+    box->setToolTip(why);
 }
 
 } // namespace
 
 AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* parent)
-    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), record_(link),
-      holds_(holds) {
+    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), protagonist_(link),
+      member_(link), party_(link), holds_(holds) {
     buildControls();
     connectHandlers();
 }
 
-QPushButton* AttributePanel::pictureButton(const char* name, const QIcon& picture, int left,
-                                           int top, int width, int height) {
-    auto* b = new QPushButton(this);
+QPushButton* AttributePanel::pictureButton(QPushButton* b, const char* name, int left, int top,
+                                           int width, int height) {
     b->setObjectName(QLatin1String(name));
-    b->setIcon(picture);
-    b->setIconSize(picture.availableSizes().value(0));
+    if (b->iconSize() != b->icon().availableSizes().value(0))
+        b->setIconSize(b->icon().availableSizes().value(0));
     Place(b, left, top, width, height);
     return b;
 }
@@ -135,15 +149,22 @@ void AttributePanel::buildControls() {
 
     for (std::size_t r = 0; r < PersonButtons.size(); ++r) {
         const RowButton& b = PersonButtons[r];
-        personButtons_[r] = pictureButton(b.name, pictures::PersonIcon(static_cast<int>(r)),
-                                          b.left, b.top, 855, 375);
+        auto* person = new PersonButton(static_cast<int>(r), this);
+        pictureButton(person, b.name, b.left, b.top, 855, 375);
+        personButtons_[r] = person;
     }
     const QIcon save(pictures::SaveButton());
+    auto iconButton = [this](const QIcon& picture) {
+        auto* b = new QPushButton(this);
+        b->setIcon(picture);
+        return b;
+    };
     for (std::size_t r = 0; r < SaveButtons.size(); ++r) {
         const RowButton& b = SaveButtons[r];
-        saveButtons_[r] = pictureButton(b.name, save, b.left, b.top, 735, 375);
+        saveButtons_[r] = pictureButton(iconButton(save), b.name, b.left, b.top, 735, 375);
     }
-    cmdsxqn_ = pictureButton("cmdsxqn", QIcon(pictures::PresetButton()), 3840, 615, 735, 375);
+    cmdsxqn_ = pictureButton(iconButton(QIcon(pictures::PresetButton())), "cmdsxqn", 3840, 615,
+                             735, 375);
 
     for (std::size_t i = 0; i < Label2.size(); ++i) {
         auto* l = new QLabel(QString::fromUtf8(AttributeLabelTexts[i]), this);
@@ -158,15 +179,18 @@ void AttributePanel::buildControls() {
         Label2[i] = l;
     }
 
-    for (std::size_t j = 0; j < HeldBoxSpecs.size(); ++j)
-        heldBoxes_[j] = MakeBox(this, HeldBoxSpecs[j], true);
-    for (std::size_t k = 0; k < DirectBoxSpecs.size(); ++k)
-        directBoxes_[k] = MakeBox(this, DirectBoxSpecs[k], false);
+    for (std::size_t j = 0; j < HeldBoxLayouts.size(); ++j)
+        heldBoxes_[j] = MakeBox(this, HeldBoxLayouts[j], true);
+    for (std::size_t k = 0; k < DirectBoxLayouts.size(); ++k)
+        directBoxes_[k] = MakeBox(this, DirectBoxLayouts[k], false);
+    // A box the last save did not take stays red until its text changes (typed, read, preset).
+    for (auto* box : heldBoxes_)
+        connect(box, &QLineEdit::textChanged, box, [box] { SetNotTaken(box, false); });
+    for (auto* box : directBoxes_)
+        connect(box, &QLineEdit::textChanged, box, [box] { SetNotTaken(box, false); });
 
     // The person whose save button is in place, and so whose row a save fills, is drawn
-    // pressed; the buttons keep their places and pictures.
-    for (QPushButton* b : personButtons_)
-        b->setCheckable(true);
+    // pressed (person buttons are checkable); the buttons keep their places and pictures.
     showChosenPerson();
 
     cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -202,22 +226,35 @@ void AttributePanel::setTeamLink(std::function<void()> readTeamSlots,
 void AttributePanel::ReadProtagonistAttributes() {
     // Only cmdsxzj ever has the cancel role, so there is no role to move here.
     // A failing read leaves the panel as it was rather than showing a 0 the game never held.
-    const auto read = record_.ReadProtagonist();
-    if (!read)
+    const auto shown = protagonist_.ReadShown();
+    if (!shown)
         return;
-    for (std::size_t j = 0; j < read->held.size(); ++j)
-        heldBoxes_[j]->setText(QString::number(read->held[j]));
-    for (std::size_t k = 0; k < read->direct.size(); ++k)
-        directBoxes_[k]->setText(QString::number(read->direct[k]));
+    const auto party = party_.Read();
+    if (!party)
+        return;
+    for (std::size_t j = 0; j < shown->size(); ++j) {
+        heldBoxes_[j]->setText(QString::number((*shown)[j]));
+        SetNotTaken(heldBoxes_[j], false);
+    }
+    for (std::size_t k = 0; k < party->size(); ++k) {
+        directBoxes_[k]->setText(QString::number((*party)[k]));
+        SetNotTaken(directBoxes_[k], false);
+    }
 }
 
 void AttributePanel::ReadMemberAttributes(int slot) {
     // No attach of its own: the team read-back just before used the latest one.
-    const auto held = record_.ReadMember(slot);
-    if (!held)
+    const auto shown = member_.Read(slot);
+    if (!shown)
         return;
-    for (std::size_t j = 0; j < held->size(); ++j)
-        heldBoxes_[j]->setText(QString::number((*held)[j]));
+    for (std::size_t j = 0; j < shown->size(); ++j) {
+        heldBoxes_[j]->setText(QString::number((*shown)[j]));
+        SetNotTaken(heldBoxes_[j], false);
+    }
+}
+
+bool AttributePanel::notTaken(const QLineEdit* box) {
+    return box->property(NotTakenProperty).toBool();
 }
 
 void AttributePanel::putInPlace(int row) {
@@ -258,27 +295,99 @@ void AttributePanel::showMember(int slot) {
     const int entry = selectedEntry_ ? selectedEntry_(slot) : -1;
     if (entry > 0)
         putInPlace(slot);
+    showEmptySlots();
+    // The behaviour moves nothing and reads nothing for an empty slot; the player is told why.
+    if (entry == 0)
+        emit noticeRequested(attributetexts::EmptySlotNotice(slot));
     ReadMemberAttributes(slot);
+}
+
+void AttributePanel::showEmptySlots() {
+    for (int slot = 1; slot < static_cast<int>(personButtons_.size()); ++slot) {
+        // Only a list read (or chosen) as the empty entry says so; one never read says nothing.
+        const bool empty = selectedEntry_ && selectedEntry_(slot) == 0;
+        PersonButton* b = personButtons_[static_cast<std::size_t>(slot)];
+        b->setSlotEmpty(empty);
+        b->setToolTip(empty ? attributetexts::EmptySlotTip : QString());
+    }
 }
 
 void AttributePanel::cmdsxbc_Click() { save(0); }
 
 void AttributePanel::save(int row) {
-    if (!record_.Attach()) {
+    if (!party_.Attach()) {
         setTitle(captions::AttributeSaveFailed);
         return;
     }
-    Holds::RowValues held{};
-    for (std::size_t j = 0; j < held.size(); ++j)
-        held[j] = HeldNumber(heldBoxes_[j]->text().toStdString());
-    holds_.Hold(row, held);
+    // Each box is decided on its own: taken (stored for the hold, or written), left alone when
+    // empty, or not taken, and then marked and named in the notice with the reason.
+    using attributetexts::NotTakenLine;
+    QStringList notTakenLines;
+    int taken = 0;
+    auto refuse = [&](QLineEdit* box, const char* name, const QString& why) {
+        const QString line = NotTakenLine(name, box->text(), why);
+        notTakenLines << line;
+        SetNotTaken(box, true, line);
+    };
 
-    // A box with no number at its start writes nothing: an empty box must not zero a field.
-    std::array<std::optional<std::int32_t>, CharacterRecord::DirectFields> direct{};
-    for (std::size_t k = 0; k < direct.size(); ++k)
-        direct[k] = LeadingNumber(directBoxes_[k]->text().toStdString());
-    const bool written = record_.WriteDirect(direct);
-    setTitle(written ? captions::AttributeSaveOk : captions::AttributeSaveFailed);
+    Holds::RowValues held{};
+    for (std::size_t j = 0; j < held.size(); ++j) {
+        TypedLengthEdit* box = heldBoxes_[j];
+        SetNotTaken(box, false);
+        const auto n = HeldBoxNumber(box->text().toStdString());
+        if (n.kind == BoxText::Number) {
+            held[j] = n.value;
+            ++taken;
+        } else if (n.kind != BoxText::Empty) {
+            refuse(box, attributetexts::HeldBoxNames[j],
+                   n.kind == BoxText::OutOfRange ? attributetexts::HeldOutOfRange
+                                                 : attributetexts::HeldNotANumber);
+        }
+    }
+    // A field written directly is 16 bits: a number beyond them is refused, never wrapped.
+    PartyFields::Writes writes{};
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+        TypedLengthEdit* box = directBoxes_[k];
+        SetNotTaken(box, false);
+        const auto n = DirectBoxNumber(box->text().toStdString());
+        if (n.kind == BoxText::Number) {
+            writes[k] = n.value;
+            ++taken;
+        } else if (n.kind != BoxText::Empty) {
+            refuse(box, attributetexts::DirectBoxNames[k],
+                   n.kind == BoxText::OutOfRange ? attributetexts::DirectOutOfRange
+                                                 : attributetexts::DirectNotANumber);
+        }
+    }
+    const auto notTakenCount = static_cast<int>(notTakenLines.size());
+
+    // Nothing to store or write: no hold starts (it would hold nothing the player asked for).
+    if (taken == 0) {
+        setTitle(captions::AttributeSaveNothingWritten);
+        if (!notTakenLines.isEmpty())
+            emit noticeRequested(notTakenLines.join(u'\n'));
+        return;
+    }
+    holds_.Hold(row, held);
+    // A hold already running with nothing to write has just been given values.
+    updateHoldBadges();
+
+    const PartyFields::Refused refused = party_.Write(writes);
+    bool gameRefused = false;
+    for (std::size_t k = 0; k < refused.size(); ++k) {
+        if (refused[k]) {
+            refuse(directBoxes_[k], attributetexts::DirectBoxNames[k], attributetexts::DirectRefused);
+            gameRefused = true;
+        }
+    }
+    if (gameRefused)
+        setTitle(captions::AttributeSaveFailed);
+    else if (notTakenCount > 0)
+        setTitle(captions::AttributeSaveNotAllWritten(notTakenCount));
+    else
+        setTitle(captions::AttributeSaveOk);
+    if (!notTakenLines.isEmpty())
+        emit noticeRequested(notTakenLines.join(u'\n'));
 }
 
 void AttributePanel::cmdsxqn_Click() {
@@ -291,19 +400,14 @@ void AttributePanel::cmdsxqn_Click() {
 void AttributePanel::updateHoldBadges() {
     int nextChangeMs = 0;
     for (int row = 0; row < Holds::Rows; ++row) {
-        const auto r = static_cast<std::size_t>(row);
-        const int seconds = holds_.secondsLeft(row);
+        // A hold with nothing to write shows no badge: it holds nothing.
+        const int seconds = holds_.hasValues(row) ? holds_.secondsLeft(row) : 0;
         if (seconds > 0) {
             // The count goes down when the time left crosses a whole second.
             const int ms = (std::max(holds_.stop(row)->remainingTime(), 1) - 1) % 1000 + 2;
             nextChangeMs = nextChangeMs == 0 ? ms : std::min(nextChangeMs, ms);
         }
-        if (seconds == badgeShown_[r])
-            continue;
-        badgeShown_[r] = seconds;
-        QPushButton* b = personButtons_[r];
-        b->setIcon(pictures::PersonIcon(row, seconds));
-        b->setProperty("holdSecondsLeft", seconds);
+        personButtons_[static_cast<std::size_t>(row)]->setHoldSeconds(seconds);
     }
     if (nextChangeMs > 0 && isVisible())
         badgeCountdown_->start(nextChangeMs);
@@ -314,6 +418,7 @@ void AttributePanel::updateHoldBadges() {
 void AttributePanel::showEvent(QShowEvent* event) {
     EditorFrame::showEvent(event);
     updateHoldBadges();
+    showEmptySlots();
 }
 
 void AttributePanel::hideEvent(QHideEvent* event) {

@@ -2,17 +2,19 @@
 // The attribute editor, frame faesx: the protagonist's and the party members' attributes,
 // money and virtues, their saves and holds.
 
-#include "CharacterRecord.h"
+#include "MemberRecord.h"
+#include "PartyFields.h"
+#include "PersonButton.h"
+#include "ProtagonistRecord.h"
 #include "ui/EditorFrame.h"
 
 #include <QString>
 
 #include <array>
 #include <functional>
-#include <optional>
 
-class QIcon;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QShortcut;
 class QTimer;
@@ -30,6 +32,37 @@ class TypedLengthEdit;
 inline constexpr std::array<const char*, 18> AttributeLabelTexts{
     "生命:", "内力:", "攻击:", "防御:", "命中:", "闪避:", "速度:", "幸运:", "移动:",
     "悟性:", "技能↓", "智慧:", "仁德:", "勇气:", "医术:", "灵魂:", "兽元:", "金钱:"};
+
+// What a save says of the boxes it did not take, one line a box: the box's name, what it held,
+// and why ("技能 99999：超出可保持的范围 −32768～32767，没有保存").
+namespace attributetexts {
+
+// The held boxes by column 1..13, then the direct boxes by field 1..7.
+inline constexpr std::array<const char*, 13> HeldBoxNames{
+    "生命", "生命上限", "内力", "内力上限", "攻击", "防御", "命中",
+    "闪避", "速度",     "幸运", "移动",     "悟性", "技能"};
+inline constexpr std::array<const char*, 7> DirectBoxNames{"金钱", "智慧", "仁德", "勇气",
+                                                           "医术", "灵魂", "兽元"};
+
+inline const QString HeldNotANumber = QStringLiteral("不是数字，没有保存");
+inline const QString HeldOutOfRange = QStringLiteral("超出可保持的范围 −32768～32767，没有保存");
+inline const QString DirectNotANumber = QStringLiteral("不是数字，没有写入");
+inline const QString DirectOutOfRange = QStringLiteral("超出可写入的范围 −32768～65535，没有写入");
+inline const QString DirectRefused = QStringLiteral("游戏拒绝了写入");
+
+inline QString NotTakenLine(const char* boxName, const QString& text, const QString& why) {
+    return QString::fromUtf8(boxName) + u' ' + text + QStringLiteral("：") + why;
+}
+
+// A member button whose team slot is empty: its tooltip, and the notice of a click on it.
+inline const QString EmptySlotTip = QStringLiteral("队伍里这个位置是空的");
+inline QString EmptySlotNotice(int slot) {
+    static const char* const members[] = {"队员一", "队员二", "队员三", "队员四", "队员五"};
+    return QString::fromUtf8(members[qBound(1, slot, 5) - 1]) +
+           QStringLiteral("：队伍里这个位置是空的，没有可显示的属性。可以在「隊伍修改」里选人加入队伍。");
+}
+
+} // namespace attributetexts
 
 class AttributePanel : public EditorFrame {
     Q_OBJECT
@@ -62,9 +95,10 @@ public:
     // brackets). Person buttons and save buttons: row 0 the protagonist [cmdsxzj, cmdsxbc],
     // row N the member of slot N [cmdsxdyN, cmdsxbcN]; one save button is in place, the others
     // parked. Held boxes by HeldValues column 1..13 [txtsxsm1 txtsxsm2 txtsxnl1 txtsxnl2 txtsxgj
-    // txtsxfy txtsxmz txtsxsb txtsxsd txtsxxy txtsxyd txtsxwx txtsxjn]; direct boxes 0..6 in
-    // writing order [txtsxjq txtsxzh txtsxrd txtsxyq txtsxys txtsxlh txtsxsy].
-    QPushButton* personButton(int row) const {
+    // txtsxfy txtsxmz txtsxsb txtsxsd txtsxxy txtsxyd txtsxwx txtsxjn]; direct boxes by
+    // PartyFields field 1..7, the writing order [txtsxjq txtsxzh txtsxrd txtsxyq txtsxys txtsxlh
+    // txtsxsy].
+    PersonButton* personButton(int row) const {
         return personButtons_.at(static_cast<std::size_t>(row));
     }
     QPushButton* saveButton(int row) const {
@@ -74,9 +108,12 @@ public:
     TypedLengthEdit* heldBox(int column) const {
         return heldBoxes_.at(static_cast<std::size_t>(column - 1));
     }
-    TypedLengthEdit* directBox(int k) const {
-        return directBoxes_.at(static_cast<std::size_t>(k));
+    TypedLengthEdit* directBox(int field) const {
+        return directBoxes_.at(static_cast<std::size_t>(field - 1));
     }
+    // Whether the last save did not take the box's text (it is drawn in red until the text
+    // changes or the panel reads again).
+    static bool notTaken(const QLineEdit* box);
 
     // Esc presses cmdsxzj while the panel is shown (Qt's rule: a hidden widget's shortcuts
     // are inactive, so Esc on another panel never moves this panel's save buttons unseen).
@@ -101,6 +138,11 @@ public slots:
     void cmdsxbc4_Click() { save(4); }
     void cmdsxbc5_Click() { save(5); }
 
+signals:
+    // A text for the window's notice bar: which boxes a save did not take and why, or that a
+    // member's team slot is empty.
+    void noticeRequested(const QString& text);
+
 private:
     void buildControls();
     void connectHandlers();
@@ -110,7 +152,7 @@ private:
     void updateHoldBadges();
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    QPushButton* pictureButton(const char* name, const QIcon& picture, int left, int top,
+    QPushButton* pictureButton(QPushButton* button, const char* name, int left, int top,
                                int width, int height);
 
     void showMember(int slot);
@@ -118,8 +160,12 @@ private:
     void save(int row);
     void putInPlace(int row);
     void showChosenPerson();
+    // Greys the member buttons whose team list was read as empty.
+    void showEmptySlots();
 
-    CharacterRecord record_;
+    ProtagonistRecord protagonist_;
+    MemberRecord member_;
+    PartyFields party_;
     std::function<void()> readTeamSlots_;
     std::function<int(int)> selectedEntry_;
     Holds& holds_;
@@ -127,10 +173,8 @@ private:
     std::array<TypedLengthEdit*, 13> heldBoxes_{};
     std::array<TypedLengthEdit*, 7> directBoxes_{};
     std::array<QPushButton*, 6> saveButtons_{};
-    std::array<QPushButton*, 6> personButtons_{};
+    std::array<PersonButton*, 6> personButtons_{};
     QPushButton* cmdsxqn_ = nullptr;
-    // What each person button shows now: seconds left, 0 for the plain picture.
-    std::array<int, 6> badgeShown_{};
     // Fires when the soonest running badge is due to count down; off while no row holds.
     QTimer* badgeCountdown_ = nullptr;
 };

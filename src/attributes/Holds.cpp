@@ -14,8 +14,6 @@ using mdlvr::layout::RecordField;
 
 namespace {
 
-bool NamesRecord(std::uint32_t id) { return id >= 1 && id <= mdlvr::layout::LastCharacterId; }
-
 struct RowTimers {
     const char* tick;
     const char* stop;
@@ -75,7 +73,7 @@ void Holds::holdTick(int row) {
     if (row > 0) {
         // The whole 16-bit slot, looked up afresh: the hold follows the slot, not a character.
         const auto slotId = link_.TryReadGameMemory(mdlvr::layout::TeamSlot(row), 2);
-        if (!slotId || !NamesRecord(*slotId))
+        if (!slotId || !mdlvr::layout::NamesRecord(*slotId))
             return;
         id = static_cast<int>(*slotId);
     }
@@ -104,7 +102,7 @@ void Holds::StopMemberHoldTicks(int fromSlot) {
         tick(slot)->stop();
 }
 
-bool Holds::stored(int row) const {
+bool Holds::hasValues(int row) const {
     for (int column = 1; column <= HeldValues::Columns; ++column)
         if (values_.Held(row, column))
             return true;
@@ -113,7 +111,7 @@ bool Holds::stored(int row) const {
 
 void Holds::HoldAgain() {
     for (int row = 0; row < Rows; ++row) {
-        if (!stored(row))
+        if (!hasValues(row))
             continue;
         // start() on a running timer restarts it: the 50 s count again from the key press.
         tick(row)->start();

@@ -43,6 +43,9 @@ public:
     // Whole seconds left of row `row`'s hold, rounded up (50 right after a save, 1 in its last
     // second); 0 when its tick or its stop is off.
     int secondsLeft(int row) const;
+    // Whether a save has stored a value in any column of row `row`: a hold of a row without one
+    // writes nothing.
+    bool hasValues(int row) const;
     // Row `row`'s timers: tmrsxzj / tmrsxdyN ticks, tmrsxzj1 / tmrsxdyN0 stops.
     QTimer* tick(int row) const { return ticks_.at(static_cast<std::size_t>(row)); }
     QTimer* stop(int row) const { return stops_.at(static_cast<std::size_t>(row)); }
@@ -79,7 +82,6 @@ private:
     void holdTick(int row);
     // Switches a hold's tick off, then its stop.
     void holdStop(int row);
-    bool stored(int row) const;
 
     mdlvr::GameLink& link_;
     HeldValues values_;

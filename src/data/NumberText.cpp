@@ -95,10 +95,49 @@ std::optional<std::int64_t> Whole(std::string_view text, const Rules& rules) {
 
 std::uint8_t LowByte(std::int64_t v) { return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v)); }
 
+bool OnlyBlanks(std::string_view text, const Rules& rules) {
+    return text.find_first_not_of(rules.blanks) == std::string_view::npos;
+}
+
+template <typename Int>
+BoxNumber<Int> Refused(BoxText kind) {
+    return {kind, Int{}};
+}
+
 } // namespace
 
+BoxNumber<std::int16_t> HeldBoxNumber(std::string_view text) {
+    if (OnlyBlanks(text, HeldRules))
+        return Refused<std::int16_t>(BoxText::Empty);
+    const auto n = numbertext::Scan(text, HeldRules);
+    if (!n)
+        return Refused<std::int16_t>(BoxText::NotANumber);
+    if (const auto v = Fit<std::int16_t>(numbertext::Rounded(*n)))
+        return {BoxText::Number, *v};
+    return Refused<std::int16_t>(BoxText::OutOfRange);
+}
+
+std::optional<std::uint16_t> DirectFieldBits(std::int64_t value) {
+    if (value < DirectLowest || value > DirectHighest)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value));
+}
+
+BoxNumber<std::uint16_t> DirectBoxNumber(std::string_view text) {
+    if (OnlyBlanks(text, LeadingRules))
+        return Refused<std::uint16_t>(BoxText::Empty);
+    const auto n = numbertext::Scan(text, LeadingRules);
+    if (!n)
+        return Refused<std::uint16_t>(BoxText::NotANumber);
+    const auto rounded = numbertext::Rounded(*n);
+    if (const auto bits = rounded ? DirectFieldBits(*rounded) : std::nullopt)
+        return {BoxText::Number, *bits};
+    return Refused<std::uint16_t>(BoxText::OutOfRange);
+}
+
 std::optional<std::int16_t> HeldNumber(std::string_view text) {
-    return Fit<std::int16_t>(Whole(text, HeldRules));
+    const auto n = HeldBoxNumber(text);
+    return n.taken() ? std::optional<std::int16_t>(n.value) : std::nullopt;
 }
 
 std::optional<std::int32_t> LeadingNumber(std::string_view text) {

@@ -44,6 +44,32 @@ std::optional<std::int64_t> Rounded(const Scanned& number);
 // it but not inside ("-12", "12.5", ".5", "5."); the result must fit a signed 16-bit integer.
 std::optional<std::int16_t> HeldNumber(std::string_view text);
 
+// What a box's text gives a save: a number it takes, nothing because the box is empty (blanks
+// only), or why the text gives no number the field can hold.
+enum class BoxText { Number, Empty, NotANumber, OutOfRange };
+
+template <typename Int>
+struct BoxNumber {
+    BoxText kind = BoxText::Empty;
+    Int value{}; // with BoxText::Number
+    bool taken() const { return kind == BoxText::Number; }
+};
+
+// A held box as HeldNumber reads it, telling the empty box, the text that is no number and the
+// number outside -32768..32767 apart.
+BoxNumber<std::int16_t> HeldBoxNumber(std::string_view text);
+
+// A field written directly is 16 bits wide. It takes -32768..65535: a negative number as its two's
+// complement (-1 as 0xFFFF, as the holds write it), nothing beyond, so no number is wrapped.
+inline constexpr std::int32_t DirectLowest = -32768;
+inline constexpr std::int32_t DirectHighest = 65535;
+// The 16 bits a direct field is written with, or nothing for a value outside its range.
+std::optional<std::uint16_t> DirectFieldBits(std::int64_t value);
+
+// A direct box: the number at the start of its text as LeadingNumber reads it, as the 16 bits
+// its field is written with.
+BoxNumber<std::uint16_t> DirectBoxNumber(std::string_view text);
+
 // For the attribute panel's direct boxes: the number at the start of the text, blanks skipped
 // wherever they stand, up to the first character that cannot continue it ("12abc" gives 12). The
 // result must fit a signed 32-bit integer.

@@ -15,7 +15,15 @@ inline const QString ItemChangeOk = QStringLiteral("物品修改┃修改成功"
 inline const QString ItemChangeFailed = QStringLiteral("物品修改┃修改失败,请检查游戏是否运行！");
 inline const QString AttributeSaveOk = QStringLiteral("属性修改┃修改成功");
 inline const QString AttributeSaveFailed = QStringLiteral("属性修改┃修改失败,请检查游戏是否运行！");
+// The game was reached, but `notWritten` filled boxes were not taken (a notice names them).
+inline QString AttributeSaveNotAllWritten(int notWritten) {
+    return QStringLiteral("属性修改┃修改成功,%1项未写入").arg(notWritten);
+}
+// The game was reached, but no box held a value to store or write.
+inline const QString AttributeSaveNothingWritten = QStringLiteral("属性修改┃修改失败,没有可写入的数值！");
 inline const QString TeamSaveOk = QStringLiteral("队伍修改┃增加成功");
 inline const QString TeamSaveFailed = QStringLiteral("队伍修改┃修改失败,请检查游戏是否运行！");
+// No member list was read from the game or chosen yet: there is no team to write.
+inline const QString TeamSaveNotRead = QStringLiteral("队伍修改┃修改失败,请先读取队伍！");
 
 } // namespace velmor::captions

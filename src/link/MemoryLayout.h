@@ -42,6 +42,9 @@ inline constexpr Address CharacterRecord = 0x757F04;
 inline constexpr Address CharacterRecordStride = 1054;
 inline constexpr int LastCharacterId = 150;
 
+// Whether character id `id` (a team slot's low byte, or the whole slot) names a record.
+constexpr bool NamesRecord(std::uint32_t id) { return id >= 1 && id <= LastCharacterId; }
+
 // Offsets of the record's fields from the record's start (its Soul field).
 enum class Field : Address {
     Soul = 0x00,

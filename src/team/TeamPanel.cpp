@@ -156,12 +156,16 @@ void TeamPanel::cmddwbc_Click() {
         writable[n - 1] = selectedEntry(n) >= 0;
         any = any || writable[n - 1];
     }
+    if (!any) {
+        // Nothing to write; whether the game is there still comes first, as for every save.
+        setTitle(slots_.Attach() ? captions::TeamSaveNotRead : captions::TeamSaveFailed);
+        return;
+    }
     TeamSlots::Bytes bytes{};
     for (int k = 1; k <= 2 * Slots; ++k)
         if (writable[(k - 1) / 2])
             bytes[static_cast<std::size_t>(k - 1)] = TeamCodeByte(codeBox(k)->text());
-    const bool allWritten = any && slots_.Write(bytes);
-    setTitle(allWritten ? captions::TeamSaveOk : captions::TeamSaveFailed);
+    setTitle(slots_.Write(bytes) ? captions::TeamSaveOk : captions::TeamSaveFailed);
 }
 
 } // namespace velmor

@@ -9,6 +9,8 @@
 #include "TeamSlots.h"
 #include "ui/EditorFrame.h"
 
+#include "link/MemoryLayout.h"
+
 #include <array>
 
 class QLabel;
@@ -26,7 +28,7 @@ class MemberList;
 class TeamPanel : public EditorFrame {
     Q_OBJECT
 public:
-    static constexpr int Slots = 5;
+    static constexpr int Slots = mdlvr::layout::TeamSlotCount;
 
     TeamPanel(mdlvr::GameLink& link, QWidget* parent);
 
@@ -35,8 +37,9 @@ public:
     // Selected entry of member list N (1..5): -1 for none, else 0..137.
     int selectedEntry(int slot) const;
 
-    // Label3..Label7, Combo1..Combo5 and txtdwdm1..txtdwdm10 by their numbers.
-    QLabel* label(int number) const { return labels_.at(number - 3); }
+    // By slot 1..5: Label3..Label7 and Combo1..Combo5; the code boxes by their own numbers,
+    // txtdwdm1..txtdwdm10 (slot N's low byte in box 2N-1, its high byte in box 2N).
+    QLabel* label(int slot) const { return labels_.at(slot - 1); }
     MemberList* list(int slot) const { return lists_.at(slot - 1); }
     QLineEdit* codeBox(int number) const { return codeBoxes_.at(number - 1); }
 

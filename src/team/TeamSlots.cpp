@@ -15,6 +15,8 @@ std::array<std::uint8_t, TeamSlots::Slots> TeamSlots::ReadLowBytes() {
     return low;
 }
 
+bool TeamSlots::Attach() { return link_.AttachGame(); }
+
 bool TeamSlots::Write(const Bytes& bytes) {
     if (!link_.AttachGame())
         return false;

@@ -2,6 +2,8 @@
 // The team editor's game side: the five team slots, read by their low bytes and written byte by
 // byte. No widget.
 
+#include "link/MemoryLayout.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,7 +16,7 @@ namespace velmor {
 
 class TeamSlots {
 public:
-    static constexpr int Slots = 5;
+    static constexpr int Slots = mdlvr::layout::TeamSlotCount;
     // Byte k (0..9) of the slot area: slot k/2 + 1's low byte at even k, its high byte at odd k.
     using Bytes = std::array<std::optional<std::uint8_t>, 2 * Slots>;
 
@@ -23,6 +25,7 @@ public:
     // Through the latest attach: the low byte of slots 1..5, all five read before the caller
     // changes anything (a failed read gives 0, which names no character).
     std::array<std::uint8_t, Slots> ReadLowBytes();
+    bool Attach();
     // Attaches, then writes every byte that has a value, in order. False when the attach fails
     // or the game refused any write (the later bytes are still written).
     bool Write(const Bytes& bytes);

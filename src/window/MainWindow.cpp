@@ -183,6 +183,7 @@ void MainWindow::buildPanels() {
                        [this](int slot) { return faedw->selectedEntry(slot); });
     connect(faedw, &TeamPanel::memberHoldsStopped, holds, &Holds::StopMemberHoldTicks,
             Qt::DirectConnection);
+    connect(faesx, &AttributePanel::noticeRequested, this, &MainWindow::ShowNotice);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {

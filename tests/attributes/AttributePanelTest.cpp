@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +64,9 @@ private slots:
     void saveWritesDirectFieldsThenHoldWritesPairs();
     void directConversions_data();
     void directConversions();
+    void saveOutcomes_data();
+    void saveOutcomes();
+    void markLastsUntilTheTextChanges();
     void heldConversions();
     void emptyBoxesWriteNothing();
     void failureCaptions();
@@ -302,7 +306,7 @@ void AttributePanelTest::failedReadChangesNoBox() {
     PanelFixture f;
     SeedGame(f.game);
     f.setAllBoxes(QStringLiteral("7"));
-    f.panel->directBox(0)->setText(QStringLiteral("typed"));
+    f.panel->directBox(1)->setText(QStringLiteral("typed"));
     const QStringList before = f.boxTexts();
     switch (failure) {
     case 0: f.game.stop(); break;
@@ -319,7 +323,8 @@ void AttributePanelTest::presetsOnlyFillBoxes() {
     PanelFixture f;
     f.panel->setTitle(captions::AttributeSaveOk);
     f.panel->presetButton()->click();
-    QCOMPARE(f.boxTexts(), QString("9999 9999 9999 9999 9999 9999 9999 9999 250 250 100 250 99999 "
+    // Skills takes 32767, the largest value a hold writes as it stands.
+    QCOMPARE(f.boxTexts(), QString("9999 9999 9999 9999 9999 9999 9999 9999 250 250 100 250 32767 "
                                    "30000 999 999 999 999 9999 9999")
                                .split(' '));
     QVERIFY(f.game.log().empty());
@@ -339,13 +344,13 @@ void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
     int i = 0;
     for (auto* box : heldBoxes)
         box->setText(held[i++]);
-    f.panel->directBox(0)->setText(QStringLiteral("30000"));
-    f.panel->directBox(1)->setText(QStringLiteral("21"));
-    f.panel->directBox(2)->setText(QStringLiteral("22"));
-    f.panel->directBox(3)->setText(QStringLiteral("23"));
-    f.panel->directBox(4)->setText(QStringLiteral("24"));
-    f.panel->directBox(5)->setText(QStringLiteral("25"));
-    f.panel->directBox(6)->setText(QStringLiteral("26"));
+    f.panel->directBox(1)->setText(QStringLiteral("30000"));
+    f.panel->directBox(2)->setText(QStringLiteral("21"));
+    f.panel->directBox(3)->setText(QStringLiteral("22"));
+    f.panel->directBox(4)->setText(QStringLiteral("23"));
+    f.panel->directBox(5)->setText(QStringLiteral("24"));
+    f.panel->directBox(6)->setText(QStringLiteral("25"));
+    f.panel->directBox(7)->setText(QStringLiteral("26"));
 
     f.panel->saveButton(0)->click();
     // The save writes only the seven direct fields; the held ones wait for the first tick.
@@ -381,10 +386,17 @@ void AttributePanelTest::directConversions_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("written");
     QTest::addColumn<int>("value");
-    QTest::newRow("beyond 16 bits keeps the low bits") << "99999" << true << 34463;
+    // A direct field is 16 bits: -32768..65535 is written (negatives as their two's
+    // complement), nothing beyond it is.
+    QTest::newRow("largest") << "65535" << true << 0xFFFF;
+    QTest::newRow("one past largest is not wrapped") << "65536" << false << 0;
+    QTest::newRow("99999 is not wrapped to 34463") << "99999" << false << 0;
+    QTest::newRow("smallest") << "-32768" << true << 0x8000;
+    QTest::newRow("one past smallest") << "-32769" << false << 0;
     QTest::newRow("minus one") << "-1" << true << 0xFFFF;
     QTest::newRow("digits then letters") << "12abc" << true << 12;
     QTest::newRow("half to even") << "12.5" << true << 12;
+    QTest::newRow("rounds past largest") << "65535.5" << false << 0;
     QTest::newRow("zero") << "0" << true << 0;
     QTest::newRow("empty is not written") << "" << false << 0;
     QTest::newRow("letters are not written") << "abc" << false << 0;
@@ -397,11 +409,128 @@ void AttributePanelTest::directConversions() {
     QFETCH(int, value);
     PanelFixture f;
     f.game.poke(layout::Money, 777, 2);
-    f.panel->directBox(0)->setText(text);
+    f.game.poke(layout::Wisdom, 5, 2);
+    f.panel->directBox(1)->setText(text);
+    f.panel->directBox(2)->setText(QStringLiteral("6"));
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.game.peek(layout::Money, 2), written ? std::uint32_t(value) : 777u);
-    QCOMPARE(f.game.writes().size(), std::size_t(written ? 1 : 0));
-    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
+    QCOMPARE(f.game.writes().size(), std::size_t(written ? 2 : 1));
+    QCOMPARE(f.game.peek(layout::Wisdom, 2), 6u);
+    // Text that is there but not written is one box not written; an empty box is none.
+    const bool refused = !written && !text.isEmpty();
+    QCOMPARE(f.panel->title(), refused ? captions::AttributeSaveNotAllWritten(1)
+                                       : captions::AttributeSaveOk);
+    QCOMPARE(AttributePanel::notTaken(f.panel->directBox(1)), refused);
+}
+
+// Every kind of box content, in a held and a direct box, beside a box that is taken: what the
+// caption says, which boxes are marked, and the notice's lines.
+void AttributePanelTest::saveOutcomes_data() {
+    QTest::addColumn<QString>("skills"); // the skills box (held, column 13)
+    QTest::addColumn<QString>("money");  // the money box (direct, field 1)
+    QTest::addColumn<QString>("life");   // the life box (held, column 1)
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("notice"); // empty: no notice
+
+    const QString ok = captions::AttributeSaveOk;
+    const QString nothing = captions::AttributeSaveNothingWritten;
+    QTest::newRow("numbers everywhere") << "32767" << "65535" << "100" << ok << QStringList{};
+    QTest::newRow("empty boxes are no refusal") << "" << "" << "100" << ok << QStringList{};
+    QTest::newRow("a fraction is rounded, taken") << "12.5" << "3.5" << "100" << ok
+                                                  << QStringList{};
+    QTest::newRow("skills beyond a held value")
+        << "99999" << "" << "100" << captions::AttributeSaveNotAllWritten(1)
+        << QStringList{QStringLiteral("技能 99999：超出可保持的范围 −32768～32767，没有保存")};
+    QTest::newRow("money beyond 16 bits")
+        << "" << "99999" << "100" << captions::AttributeSaveNotAllWritten(1)
+        << QStringList{QStringLiteral("金钱 99999：超出可写入的范围 −32768～65535，没有写入")};
+    QTest::newRow("letters in both, life taken")
+        << "abc" << "x1" << "100" << captions::AttributeSaveNotAllWritten(2)
+        << QStringList{QStringLiteral("技能 abc：不是数字，没有保存"),
+                       QStringLiteral("金钱 x1：不是数字，没有写入")};
+    QTest::newRow("abc in life alone: nothing went in")
+        << "" << "" << "abc" << nothing << QStringList{QStringLiteral("生命 abc：不是数字，没有保存")};
+    QTest::newRow("every box empty: nothing went in") << "" << "" << "" << nothing << QStringList{};
+    QTest::newRow("a paste cut to the box: what it kept is taken")
+        << "" << "" << "paste:12345" << ok << QStringList{};
+    QTest::newRow("a read beyond a held value is not taken")
+        << "16777215" << "" << "100" << captions::AttributeSaveNotAllWritten(1)
+        << QStringList{QStringLiteral("技能 16777215：超出可保持的范围 −32768～32767，没有保存")};
+}
+
+void AttributePanelTest::saveOutcomes() {
+    QFETCH(QString, skills);
+    QFETCH(QString, money);
+    QFETCH(QString, life);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, notice);
+    PanelFixture f;
+    QSignalSpy notices(f.panel, &AttributePanel::noticeRequested);
+    f.panel->heldBox(13)->setText(skills);
+    f.panel->directBox(1)->setText(money);
+    QLineEdit* lifeBox = f.panel->heldBox(1);
+    if (life.startsWith(QStringLiteral("paste:"))) {
+        // The life box takes four typed characters: a longer paste keeps what fits.
+        lifeBox->insert(life.mid(6));
+        QCOMPARE(lifeBox->text(), QStringLiteral("1234"));
+    } else {
+        lifeBox->setText(life);
+    }
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), caption);
+    if (notice.isEmpty()) {
+        QCOMPARE(notices.count(), 0);
+    } else {
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.at(0).at(0).toString().split(u'\n'), notice);
+    }
+    // The boxes not taken are drawn in red and say why; the others keep their blue.
+    int marked = 0;
+    for (int column = 1; column <= 13; ++column)
+        marked += AttributePanel::notTaken(f.panel->heldBox(column));
+    for (int field = 1; field <= 7; ++field)
+        marked += AttributePanel::notTaken(f.panel->directBox(field));
+    QCOMPARE(marked, notice.size());
+    for (QLineEdit* box : {f.panel->heldBox(13), f.panel->directBox(1), f.panel->heldBox(1)}) {
+        const bool red = AttributePanel::notTaken(box);
+        QCOMPARE(box->palette().color(QPalette::Text), red ? QColor(220, 0, 0) : QColor(0, 0, 255));
+        QCOMPARE(box->toolTip().isEmpty(), !red);
+    }
+    // Nothing went in: nothing is held, no hold runs.
+    QCOMPARE(f.holds.tick(0)->isActive(), caption != captions::AttributeSaveNothingWritten);
+}
+
+// A marked box stays marked until its text changes, whoever changes it, or the panel reads.
+void AttributePanelTest::markLastsUntilTheTextChanges() {
+    PanelFixture f;
+    SeedGame(f.game);
+    f.panel->heldBox(1)->setText(QStringLiteral("abc"));
+    f.panel->heldBox(2)->setText(QStringLiteral("abc"));
+    f.panel->directBox(1)->setText(QStringLiteral("70000"));
+    f.panel->directBox(2)->setText(QStringLiteral("7"));
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveNotAllWritten(3));
+    QVERIFY(AttributePanel::notTaken(f.panel->heldBox(1)));
+    QVERIFY(AttributePanel::notTaken(f.panel->directBox(1)));
+
+    // Typing in a box takes its mark away; the others keep theirs.
+    f.panel->heldBox(1)->setFocus();
+    QTest::keyClick(f.panel->heldBox(1), Qt::Key_Backspace);
+    QVERIFY(!AttributePanel::notTaken(f.panel->heldBox(1)));
+    QCOMPARE(f.panel->heldBox(1)->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QVERIFY(AttributePanel::notTaken(f.panel->heldBox(2)));
+    // A save with the same text marks it again; a failed attach changes no mark.
+    f.game.stop();
+    f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
+    QVERIFY(AttributePanel::notTaken(f.panel->heldBox(2)));
+    f.game.start();
+    // A read takes every mark away with the text.
+    f.panel->ReadProtagonistAttributes();
+    for (int column = 1; column <= 13; ++column)
+        QVERIFY(!AttributePanel::notTaken(f.panel->heldBox(column)));
+    for (int field = 1; field <= 7; ++field)
+        QVERIFY(!AttributePanel::notTaken(f.panel->directBox(field)));
 }
 
 void AttributePanelTest::heldConversions() {
@@ -440,19 +569,20 @@ void AttributePanelTest::heldConversions() {
 
 void AttributePanelTest::emptyBoxesWriteNothing() {
     PanelFixture f;
+    // Nothing to store or write: the save says so and starts no hold.
     f.panel->cmdsxbc_Click();
-    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    f.holds.tmrsxzj_Timer();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveNothingWritten);
+    QVERIFY(!f.holds.tick(0)->isActive() && !f.holds.stop(0)->isActive());
     f.holds.tmrsxzj_Timer();
     QVERIFY(f.game.writes().empty());
-    // The presets' Skills (99999) never converts, so Skills stays the game's own.
+    // The presets' Skills, 32767, is held like every other preset: 23 writes a tick.
     f.panel->cmdsxqn_Click();
     f.panel->cmdsxbc_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
     f.game.clearLog();
     f.holds.tmrsxzj_Timer();
-    QCOMPARE(f.game.writes().size(), std::size_t(22));
-    for (const FakeGame::Access& a : f.game.writes())
-        QVERIFY(a.address != RecordField(0, Field::Skills));
+    QCOMPARE(f.game.writes().size(), std::size_t(23));
+    QCOMPARE(f.game.peek(RecordField(0, Field::Skills), 2), 32767u);
 }
 
 void AttributePanelTest::failureCaptions() {
@@ -475,7 +605,7 @@ void AttributePanelTest::failureCaptions() {
 
     // A refused write (a read-only field) is a failure, and the other writes still happen.
     f.game.protect(layout::Wisdom, 2);
-    f.panel->directBox(0)->setText(QStringLiteral("1234"));
+    f.panel->directBox(1)->setText(QStringLiteral("1234"));
     f.panel->cmdsxbc_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
     QCOMPARE(f.game.peek(layout::Money, 2), 1234u);

@@ -79,17 +79,17 @@ private slots:
         const std::pair<TypedLengthEdit*, const char*> shown[] = {
             {panel->heldBox(1), "life"},   {panel->heldBox(2), "lifemax"}, {panel->heldBox(3), "power"},
             {panel->heldBox(4), "powermax"}, {panel->heldBox(5), "attack"}, {panel->heldBox(6), "defense"},
-            {panel->heldBox(12), "insight"}, {panel->directBox(5), "soul"},    {panel->directBox(6), "beast"},
+            {panel->heldBox(12), "insight"}, {panel->directBox(6), "soul"},    {panel->directBox(7), "beast"},
         };
         for (const auto& [box, name] : shown)
             QCOMPARE(box->text(), QString::number(hero(name)));
         const std::pair<TypedLengthEdit*, const char*> party[] = {
-            {panel->directBox(0), "money"}, {panel->directBox(1), "wisdom"}, {panel->directBox(4), "medicine"}};
+            {panel->directBox(1), "money"}, {panel->directBox(2), "wisdom"}, {panel->directBox(5), "medicine"}};
         for (const auto& [box, name] : party)
             QCOMPARE(box->text(), QString::number(sim.field(QLatin1String(name))));
         QCOMPARE(panel->heldBox(13)->text(),
                  QString::number(sim.get(G::Record(0, G::rec::Skills), 3)));
-        QVERIFY(panel->directBox(0)->text().toInt() > 0); // a believable save game, not zeros
+        QVERIFY(panel->directBox(1)->text().toInt() > 0); // a believable save game, not zeros
     }
 
     void savingEmptyBoxesWritesNothing() {
@@ -97,13 +97,13 @@ private slots:
         for (auto* box : panel->findChildren<QLineEdit*>())
             box->clear();
         panel->saveButton(0)->click();
-        QCOMPARE(panel->title(), captions::AttributeSaveOk);
-        QVERIFY(ticked(holds->tick(0), 2)); // the hold ticks, with nothing to hold
+        QCOMPARE(panel->title(), captions::AttributeSaveNothingWritten);
+        QVERIFY(!holds->tick(0)->isActive()); // nothing to hold, no hold
+        QTest::qWait(3 * Holds::TickMs);
         QCOMPARE(sim.dump(), before);
     }
 
     void presetsSaveWritesAtOnceAndHolds() {
-        const std::uint32_t skills = hero("skills");
         panel->presetButton()->click();
         panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveOk);
@@ -123,8 +123,8 @@ private slots:
             {"insight", 250}, {"insight2", 250}};
         for (const auto& [name, value] : held)
             QCOMPARE(hero(name), value);
-        // The presets' 99999 does not fit a held value: Skills stays the game's.
-        QCOMPARE(hero("skills"), skills);
+        // Skills takes the largest held value, written into its low two bytes.
+        QCOMPARE(hero("skills") & 0xFFFF, 32767u);
     }
 
     void holdPutsLifeBackUntilStopped() {
@@ -179,7 +179,7 @@ private slots:
     }
 
     void gameGoneThenBack() {
-        panel->directBox(0)->setText(QStringLiteral("4321"));
+        panel->directBox(1)->setText(QStringLiteral("4321"));
         sim.kill();
         panel->saveButton(0)->click();
         QCOMPARE(panel->title(), captions::AttributeSaveFailed);

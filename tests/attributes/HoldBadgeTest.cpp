@@ -7,6 +7,7 @@
 #include "ui/Pictures.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,10 +28,22 @@ struct BadgeFixture : PanelFixture {
         host.setFocus();
         host.show();
     }
-    static int shown(const QPushButton* b) { return b->property("holdSecondsLeft").toInt(); }
+    static int shown(const PersonButton* b) { return b->holdSeconds(); }
     static QImage look(QPushButton* b) { return b->grab().toImage(); }
-    static QImage picture(QPushButton* b) {
-        return b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    // Whether the badge the button shows is the pictures' own badge for `seconds`, pixel for
+    // pixel where the button draws it.
+    static bool showsBadge(PersonButton* b, int person, int seconds) {
+        const QImage shot = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn = pictures::PersonButton(person, seconds, b->isChecked())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        const QRect badge = b->badgeRect().adjusted(1, 1, -1, -1);
+        const QPoint at = b->pictureRect().topLeft();
+        for (int y = badge.top(); y <= badge.bottom(); ++y)
+            for (int x = badge.left(); x <= badge.right(); ++x)
+                if (shot.pixel(x, y) != drawn.pixel(x - at.x(), y - at.y()))
+                    return false;
+        return true;
     }
 };
 
@@ -42,12 +55,14 @@ private slots:
     void runningHoldShowsItsSecondsLeft();
     void everyWayAHoldStopsTakesTheBadgeAway_data();
     void everyWayAHoldStopsTakesTheBadgeAway();
+    void badgeOnlyForARowWithValues();
+    void countdownRepaintsTheBadgeAlone();
 };
 
 void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     BadgeFixture f;
-    QPushButton* const zj = f.panel->personButton(0);
-    QPushButton* const dy2 = f.panel->personButton(2);
+    PersonButton* const zj = f.panel->personButton(0);
+    PersonButton* const dy2 = f.panel->personButton(2);
     const QImage plainZj = f.look(zj), plainDy2 = f.look(dy2);
 
     f.setAllBoxes(QStringLiteral("500"));
@@ -56,8 +71,8 @@ void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     const QImage badge50 = f.look(zj);
     QVERIFY(badge50 != plainZj);
     // The picture with the badge beside the word (its look is the pictures' own test).
-    QCOMPARE(f.picture(zj),
-             pictures::PersonButton(0, 50).toImage().convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(f.showsBadge(zj, 0, 50));
+    QVERIFY(!f.showsBadge(zj, 0, 49));
     // Nobody else holds: their buttons are untouched.
     QCOMPARE(f.shown(dy2), 0);
     QCOMPARE(f.look(dy2), plainDy2);
@@ -75,8 +90,7 @@ void HoldBadgeTest::runningHoldShowsItsSecondsLeft() {
     QVERIFY(badge5 != badge50);
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 4, 2000);
     QVERIFY(f.look(zj) != badge5);
-    QCOMPARE(f.picture(zj),
-             pictures::PersonButton(0, 4).toImage().convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(f.showsBadge(zj, 0, 4));
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 0, 6000);
     QVERIFY(!f.holds.tick(0)->isActive());
     QCOMPARE(f.look(zj), plainZj);
@@ -94,7 +108,7 @@ void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway_data() {
 void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway() {
     QFETCH(int, way);
     BadgeFixture f;
-    QPushButton* const dy3 = f.panel->personButton(3);
+    PersonButton* const dy3 = f.panel->personButton(3);
     const QImage plain = f.look(dy3);
     f.setAllBoxes(QStringLiteral("500"));
     f.panel->cmdsxbc3_Click();
@@ -114,6 +128,74 @@ void HoldBadgeTest::everyWayAHoldStopsTakesTheBadgeAway() {
     f.holds.HoldAgain();
     QTRY_COMPARE_WITH_TIMEOUT(f.shown(dy3), 50, 1000);
     QVERIFY(f.look(dy3) != plain);
+}
+
+void HoldBadgeTest::badgeOnlyForARowWithValues() {
+    BadgeFixture f;
+    PersonButton* const zj = f.panel->personButton(0);
+    // Only a direct box filled: the save writes it and the hold runs, with nothing to hold.
+    f.panel->directBox(1)->setText(QStringLiteral("100"));
+    f.panel->cmdsxbc_Click();
+    QVERIFY(f.holds.tick(0)->isActive());
+    QTest::qWait(100);
+    QCOMPARE(f.shown(zj), 0);
+    // A save during it gives the hold values: the badge shows the hold's time left.
+    f.panel->heldBox(1)->setText(QStringLiteral("500"));
+    f.panel->cmdsxbc_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(zj) >= 49, 1000);
+    // Held again by the key, a row never given values stays without a badge.
+    f.holds.HoldAgain();
+    QTest::qWait(50);
+    for (int row = 1; row < Holds::Rows; ++row)
+        QCOMPARE(f.shown(f.panel->personButton(row)), 0);
+}
+
+namespace {
+
+// Every paint of the panel and its children while installed: who, and where.
+struct PaintLog : QObject {
+    QList<std::pair<QObject*, QRegion>> paints;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            paints.append({watched, static_cast<QPaintEvent*>(e)->region()});
+        return false;
+    }
+};
+
+} // namespace
+
+// The count going down repaints the badge's own pixels: no paint of the frame behind the
+// button, of the buttons beside it (they overlap it by a pixel) or of any other control; and
+// the button's picture is not made again.
+void HoldBadgeTest::countdownRepaintsTheBadgeAlone() {
+    BadgeFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+    PersonButton* const zj = f.panel->personButton(0);
+    f.setAllBoxes(QStringLiteral("500"));
+    f.panel->cmdsxbc_Click();
+    f.holds.stop(0)->start(3900);
+    QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 4, 1000);
+    const qint64 icon = zj->icon().cacheKey();
+    QTest::qWait(100); // the paints of the badge's arrival are over
+
+    PaintLog log;
+    f.panel->installEventFilter(&log);
+    for (QWidget* w : f.panel->findChildren<QWidget*>())
+        w->installEventFilter(&log);
+    QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!log.paints.isEmpty(), 1000);
+    QTest::qWait(100);
+    for (const auto& [widget, region] : log.paints) {
+        QCOMPARE(widget, static_cast<QObject*>(zj));
+        QVERIFY2(zj->badgeRect().contains(region.boundingRect()),
+                 qPrintable(QStringLiteral("repainted %1,%2 %3x%4")
+                                .arg(region.boundingRect().x())
+                                .arg(region.boundingRect().y())
+                                .arg(region.boundingRect().width())
+                                .arg(region.boundingRect().height())));
+    }
+    QVERIFY(f.showsBadge(zj, 0, 3));
+    QCOMPARE(zj->icon().cacheKey(), icon);
 }
 
 QTEST_MAIN(HoldBadgeTest)

@@ -233,8 +233,8 @@ void MemberAttributesTest::memberSaveHoldsIntoTheSlotsRecord() {
     f.panel->cmdsxdy2_Click();
     f.panel->heldBox(1)->setText(QStringLiteral("-1"));
     f.panel->heldBox(5)->setText(QStringLiteral("5000"));
-    f.panel->directBox(0)->setText(QStringLiteral("30000"));
-    f.panel->directBox(5)->setText(QStringLiteral("88"));
+    f.panel->directBox(1)->setText(QStringLiteral("30000"));
+    f.panel->directBox(6)->setText(QStringLiteral("88"));
     f.game.clearLog();
 
     QTest::mouseClick(f.panel->saveButton(2), Qt::LeftButton);
@@ -291,7 +291,7 @@ void MemberAttributesTest::memberSaveFailureAndMends() {
 
     // A refused direct write is a failure.
     f.game.protect(layout::Courage, 2);
-    f.panel->directBox(3)->setText(QStringLiteral("5"));
+    f.panel->directBox(4)->setText(QStringLiteral("5"));
     f.panel->cmdsxbc3_Click();
     QCOMPARE(f.panel->title(), captions::AttributeSaveFailed);
 }
@@ -313,10 +313,8 @@ void MemberAttributesTest::holdFollowsTheSlot() {
     f.game.clearLog();
     f.holds.tmrsxdy1_Timer();
     std::array<std::uint32_t, 13> v{9999, 9999, 9999, 9999, 9999, 9999, 9999,
-                                    9999, 250,  250,  100,  250,  0};
-    QStringList expected = MemberHoldWrites(12, v);
-    expected.removeLast(); // Skills was 99999, which never converts: not held
-    QCOMPARE(AccessTexts(f.game.writes()), expected);
+                                    9999, 250,  250,  100,  250,  32767};
+    QCOMPARE(AccessTexts(f.game.writes()), MemberHoldWrites(12, v));
     QCOMPARE(f.game.peek(RecordField(10, Field::LifeCur), 2), 40u);
 }
 

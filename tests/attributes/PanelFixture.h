@@ -42,8 +42,8 @@ struct PanelFixture {
         for (auto* box : {panel->heldBox(1), panel->heldBox(2), panel->heldBox(3), panel->heldBox(4),
                           panel->heldBox(5),  panel->heldBox(6),  panel->heldBox(7),  panel->heldBox(8),
                           panel->heldBox(9),  panel->heldBox(10),  panel->heldBox(11),  panel->heldBox(12),
-                          panel->heldBox(13),  panel->directBox(0),  panel->directBox(1),  panel->directBox(2),
-                          panel->directBox(3),  panel->directBox(4),  panel->directBox(5),  panel->directBox(6)})
+                          panel->heldBox(13),  panel->directBox(1),  panel->directBox(2),  panel->directBox(3),
+                          panel->directBox(4),  panel->directBox(5),  panel->directBox(6),  panel->directBox(7)})
             out << box->text();
         return out;
     }

@@ -481,18 +481,22 @@ void TeamPanelTest::save_data() {
     QTest::addColumn<bool>("running");
     QTest::addColumn<int>("refusedOffset"); // a byte of TeamSlots the game refuses, or -1
     QTest::addColumn<QString>("written");   // "offset:value" in write order
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("caption");
 
+    const QString ok = captions::TeamSaveOk, failed = captions::TeamSaveFailed;
     QTest::newRow("full party, ten bytes ascending") << "1:1 2:32 3:31 4:137 5:5" << true << -1
-        << "0:1 1:0 2:37 3:0 4:36 5:0 6:142 7:0 8:5 9:0" << true;
+        << "0:1 1:0 2:37 3:0 4:36 5:0 6:142 7:0 8:5 9:0" << ok;
     QTest::newRow("empty team after 空") << "1:0" << true << -1
-        << "0:255 1:255 2:255 3:255 4:255 5:255 6:255 7:255 8:255 9:255" << true;
+        << "0:255 1:255 2:255 3:255 4:255 5:255 6:255 7:255 8:255 9:255" << ok;
     QTest::newRow("only lists with a selection are written") << "1:7 2:38" << true << -1
-        << "0:7 1:0 2:43 3:0" << true;
-    QTest::newRow("start state writes nothing") << "" << true << -1 << "" << false;
-    QTest::newRow("game not running") << "1:1 2:2" << false << -1 << "" << false;
+        << "0:7 1:0 2:43 3:0" << ok;
+    // Nothing read nor chosen: the game is there, the team is not known yet.
+    QTest::newRow("start state writes nothing, says to read the team")
+        << "" << true << -1 << "" << captions::TeamSaveNotRead;
+    QTest::newRow("start state without the game") << "" << false << -1 << "" << failed;
+    QTest::newRow("game not running") << "1:1 2:2" << false << -1 << "" << failed;
     QTest::newRow("refused byte fails, the rest is written") << "1:1 2:2" << true << 2
-        << "0:1 1:0 3:0" << false;
+        << "0:1 1:0 3:0" << failed;
 }
 
 void TeamPanelTest::save() {
@@ -500,7 +504,7 @@ void TeamPanelTest::save() {
     QFETCH(bool, running);
     QFETCH(int, refusedOffset);
     QFETCH(QString, written);
-    QFETCH(bool, ok);
+    QFETCH(QString, caption);
 
     chooseAll(before);
     if (QTest::currentTestFailed())
@@ -524,7 +528,7 @@ void TeamPanelTest::save() {
         if (a.ok)
             got.push_back(a);
     QCOMPARE(got, want);
-    QCOMPARE(panel_->title(), ok ? captions::TeamSaveOk : captions::TeamSaveFailed);
+    QCOMPARE(panel_->title(), caption);
     for (int k = 0; k < 10; ++k) {
         const bool wasWritten = std::any_of(want.begin(), want.end(), [&](const auto& a) {
             return a.address == layout::TeamSlots + k;

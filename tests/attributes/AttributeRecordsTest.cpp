@@ -1,8 +1,10 @@
-// The attribute editor's record without any panel, on a fake game: the protagonist's and a
-// member's reads in the game's order and all or nothing, and the direct writes in order, each
-// refusal reported without stopping the others.
+// The attribute editor's records without any panel, on a fake game: the protagonist's and a
+// member's reads and the party fields' read in the game's order and all or nothing, and the
+// party fields' writes in order, each refusal reported without stopping the others.
 
-#include "attributes/CharacterRecord.h"
+#include "attributes/MemberRecord.h"
+#include "attributes/PartyFields.h"
+#include "attributes/ProtagonistRecord.h"
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
 #include "support/AccessText.h"
@@ -21,7 +23,9 @@ namespace {
 struct RecordFixture {
     FakeGame game;
     mdlvr::GameLink link{game};
-    CharacterRecord record{link};
+    ProtagonistRecord protagonist{link};
+    MemberRecord member{link};
+    PartyFields party{link};
     RecordFixture() { game.start(); }
 };
 
@@ -46,7 +50,7 @@ const Field MemberFields[13] = {Field::LifeCur, Field::LifeMax, Field::PowerCur,
 
 } // namespace
 
-class CharacterRecordTest : public QObject {
+class AttributeRecordsTest : public QObject {
     Q_OBJECT
 private slots:
     void readProtagonist_data();
@@ -57,7 +61,7 @@ private slots:
     void writeDirect();
 };
 
-void CharacterRecordTest::readProtagonist_data() {
+void AttributeRecordsTest::readProtagonist_data() {
     QTest::addColumn<int>("failure");  // 0 none, 1 no game, 2 open refused, 3 a read fails
     QTest::addColumn<int>("failingRead"); // with 3: which of the twenty reads fails
     QTest::newRow("everything read") << 0 << -1;
@@ -69,7 +73,7 @@ void CharacterRecordTest::readProtagonist_data() {
     QTest::newRow("last read fails") << 3 << 19;
 }
 
-void CharacterRecordTest::readProtagonist() {
+void AttributeRecordsTest::readProtagonist() {
     QFETCH(int, failure);
     QFETCH(int, failingRead);
     RecordFixture f;
@@ -89,22 +93,24 @@ void CharacterRecordTest::readProtagonist() {
                               r.section('/', 1).toUInt());
     }
 
-    const auto read = f.record.ReadProtagonist();
-    QCOMPARE(read.has_value(), failure == 0);
+    // The panel's read: the shown fields, then the party fields through the same attach.
+    const auto shown = f.protagonist.ReadShown();
+    const auto party = shown ? f.party.Read() : std::nullopt;
+    QCOMPARE(shown && party, failure == 0);
     // In order, and nothing after the first failure.
     QCOMPARE(AccessTexts(f.game.log()), failure == 3 ? reads.mid(0, failingRead + 1)
                                         : failure == 0 ? reads
                                                        : QStringList());
-    if (read) {
+    if (shown && party) {
         // Skills from three bytes, the first word of each combat pair.
-        QCOMPARE(read->held[12], 0x123456u);
-        QCOMPARE(read->held[4], 77u);
-        QCOMPARE(read->direct[0], 3456u);
-        QCOMPARE(read->direct[6], 1234u);
+        QCOMPARE((*shown)[12], 0x123456u);
+        QCOMPARE((*shown)[4], 77u);
+        QCOMPARE((*party)[0], 3456u);
+        QCOMPARE((*party)[6], 1234u);
     }
 }
 
-void CharacterRecordTest::readMember_data() {
+void AttributeRecordsTest::readMember_data() {
     QTest::addColumn<int>("slotValue");
     QTest::addColumn<int>("id");          // 0: names no record
     QTest::addColumn<int>("failingField"); // -1 none
@@ -117,7 +123,7 @@ void CharacterRecordTest::readMember_data() {
     QTest::newRow("a field fails") << 10 << 10 << 10;
 }
 
-void CharacterRecordTest::readMember() {
+void AttributeRecordsTest::readMember() {
     QFETCH(int, slotValue);
     QFETCH(int, id);
     QFETCH(int, failingField);
@@ -131,7 +137,7 @@ void CharacterRecordTest::readMember() {
     f.link.AttachGame();
     f.game.clearLog();
 
-    const auto held = f.record.ReadMember(2);
+    const auto held = f.member.Read(2);
     QCOMPARE(held.has_value(), id > 0 && failingField < 0);
     QStringList expected{AccessText(layout::TeamSlot(2), 1)};
     if (id > 0)
@@ -144,20 +150,19 @@ void CharacterRecordTest::readMember() {
             QCOMPARE((*held)[static_cast<std::size_t>(j)], static_cast<std::uint32_t>(id * 100 + j));
 }
 
-void CharacterRecordTest::writeDirect_data() {
-    QTest::addColumn<QList<int>>("values"); // -100000: no value
+void AttributeRecordsTest::writeDirect_data() {
+    QTest::addColumn<QList<int>>("values"); // -1: no value
     QTest::addColumn<int>("refused");       // index of a read-only field, -1 none
     QTest::newRow("all seven, in order") << QList<int>{30000, 21, 22, 23, 24, 25, 26} << -1;
     QTest::newRow("fields without a value are left alone")
-        << QList<int>{-100000, 21, -100000, -100000, 24, -100000, 26} << -1;
-    QTest::newRow("sixteen bits of a negative or large value")
-        << QList<int>{-1, 99999, -100000, -100000, -100000, -100000, -100000} << -1;
-    QTest::newRow("nothing to write") << QList<int>(7, -100000) << -1;
+        << QList<int>{-1, 21, -1, -1, 24, -1, 26} << -1;
+    QTest::newRow("all sixteen bits") << QList<int>{0xFFFF, 0x869F, -1, -1, -1, -1, -1} << -1;
+    QTest::newRow("nothing to write") << QList<int>(7, -1) << -1;
     QTest::newRow("a refusal does not stop the later writes")
         << QList<int>{1234, 21, 22, 23, 24, 25, 26} << 1;
 }
 
-void CharacterRecordTest::writeDirect() {
+void AttributeRecordsTest::writeDirect() {
     QFETCH(QList<int>, values);
     QFETCH(int, refused);
     RecordFixture f;
@@ -169,22 +174,22 @@ void CharacterRecordTest::writeDirect() {
         f.game.protect(addresses[refused], 2);
     f.link.AttachGame();
     f.game.clearLog();
-    std::array<std::optional<std::int32_t>, 7> direct{};
+    PartyFields::Writes writes{};
     QStringList expected;
     for (std::size_t k = 0; k < 7; ++k) {
-        if (values[static_cast<int>(k)] == -100000)
+        if (values[static_cast<int>(k)] < 0)
             continue;
-        direct[k] = values[static_cast<int>(k)];
-        expected << AccessText(addresses[k], 2,
-                               static_cast<std::uint16_t>(values[static_cast<int>(k)]));
+        writes[k] = static_cast<std::uint16_t>(values[static_cast<int>(k)]);
+        expected << AccessText(addresses[k], 2, static_cast<std::uint32_t>(values[static_cast<int>(k)]));
     }
-    QCOMPARE(f.record.WriteDirect(direct), refused < 0);
+    const PartyFields::Refused result = f.party.Write(writes);
+    for (int k = 0; k < 7; ++k)
+        QCOMPARE(result[static_cast<std::size_t>(k)], k == refused);
     QCOMPARE(AccessTexts(f.game.writes()), expected);
     for (std::size_t k = 0; k < 7; ++k)
-        if (direct[k] && static_cast<int>(k) != refused)
-            QCOMPARE(f.game.peek(addresses[k], 2),
-                     std::uint32_t(static_cast<std::uint16_t>(*direct[k])));
+        if (writes[k] && static_cast<int>(k) != refused)
+            QCOMPARE(f.game.peek(addresses[k], 2), std::uint32_t(*writes[k]));
 }
 
-QTEST_GUILESS_MAIN(CharacterRecordTest)
-#include "CharacterRecordTest.moc"
+QTEST_GUILESS_MAIN(AttributeRecordsTest)
+#include "AttributeRecordsTest.moc"
