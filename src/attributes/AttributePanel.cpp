@@ -242,15 +242,18 @@ void AttributePanel::ReadProtagonistAttributes() {
     }
 }
 
-void AttributePanel::ReadMemberAttributes(int slot) {
+void AttributePanel::ReadMemberAttributes(int slot) { showMemberRecord(slot); }
+
+bool AttributePanel::showMemberRecord(int slot) {
     // No attach of its own: the team read-back just before used the latest one.
     const auto shown = member_.Read(slot);
     if (!shown)
-        return;
+        return false;
     for (std::size_t j = 0; j < shown->size(); ++j) {
         heldBoxes_[j]->setText(QString::number((*shown)[j]));
         SetNotTaken(heldBoxes_[j], false);
     }
+    return true;
 }
 
 bool AttributePanel::notTaken(const QLineEdit* box) {
@@ -296,10 +299,10 @@ void AttributePanel::showMember(int slot) {
     if (entry > 0)
         putInPlace(slot);
     showEmptySlots();
-    // The behaviour moves nothing and reads nothing for an empty slot; the player is told why.
-    if (entry == 0)
+    // An empty slot moves nothing and shows no record; the player is told why. (A list on the
+    // empty entry while the slot holds an id no entry names still shows that id's record.)
+    if (!showMemberRecord(slot) && entry == 0)
         emit noticeRequested(attributetexts::EmptySlotNotice(slot));
-    ReadMemberAttributes(slot);
 }
 
 void AttributePanel::showEmptySlots() {

@@ -156,6 +156,8 @@ private:
                                int width, int height);
 
     void showMember(int slot);
+    // Slot N's member into the held boxes; false when the slot names no record to show.
+    bool showMemberRecord(int slot);
     // Row 0 saves the protagonist, row N the member of slot N.
     void save(int row);
     void putInPlace(int row);

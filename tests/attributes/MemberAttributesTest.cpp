@@ -7,6 +7,7 @@
 #include "data/StatusCaptions.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -113,6 +114,7 @@ class MemberAttributesTest : public QObject {
 private slots:
     void memberButton_data();
     void memberButton();
+    void emptySlotsLookUnavailable();
     void memberReadsThirteenFieldsOfTheSecondWords();
     void memberReadWithoutGameOrWithFailedReadChangesNothing();
     void protagonistButtonTakesThePlaceBack();
@@ -157,8 +159,15 @@ void MemberAttributesTest::memberButton() {
     f.attach();
 
     QCOMPARE(f.pressedPerson(), 0);
+    QSignalSpy notices(f.panel, &AttributePanel::noticeRequested);
     QTest::mouseClick(f.memberButton(slot), Qt::LeftButton);
     QCOMPARE(f.team.readBacks, 1);
+    // A slot read as empty is greyed and, clicked, says so; any other leaves the look alone.
+    const bool empty = f.team.selection[slot] == 0;
+    QCOMPARE(f.panel->personButton(slot)->slotEmpty(), empty);
+    QCOMPARE(notices.count(), empty && recordShown == 0 ? 1 : 0);
+    if (notices.count() == 1)
+        QCOMPARE(notices.at(0).at(0).toString(), attributetexts::EmptySlotNotice(slot));
     QCOMPARE(f.rowInPlace(), rowInPlace);
     // The person a save would go to is the one drawn pressed, not the one last clicked.
     QCOMPARE(f.pressedPerson(), rowInPlace);
@@ -168,6 +177,44 @@ void MemberAttributesTest::memberButton() {
     QCOMPARE(f.directTexts(), QStringList(QVector<QString>(7, "typed")));
     QCOMPARE(f.game.lookups(), 1); // no attach of its own
     QVERIFY(f.game.writes().empty());
+}
+
+// After a read of the team, every member button whose list shows the empty entry is greyed and
+// says why; a slot filled later takes the look away with the next read.
+void MemberAttributesTest::emptySlotsLookUnavailable() {
+    MemberFixture f;
+    f.game.poke(layout::TeamSlot(1), 10, 2);
+    f.game.poke(layout::TeamSlot(2), 11, 2);
+    f.seedRecord(10);
+    f.attach();
+    const QImage plain = f.panel->personButton(4)->grab().toImage();
+    // Before any read nothing is known: no button is greyed.
+    for (int slot = 1; slot <= 5; ++slot)
+        QVERIFY(!f.panel->personButton(slot)->slotEmpty());
+    f.panel->personButton(1)->click();
+    QCOMPARE(f.rowInPlace(), 1);
+    for (int slot = 1; slot <= 5; ++slot) {
+        QCOMPARE(f.panel->personButton(slot)->slotEmpty(), slot > 2);
+        QCOMPARE(f.panel->personButton(slot)->toolTip(),
+                 slot > 2 ? attributetexts::EmptySlotTip : QString());
+        QVERIFY(f.panel->personButton(slot)->isEnabled()); // it still takes the click
+    }
+    QVERIFY(f.panel->personButton(4)->grab().toImage() != plain);
+    // A click on one: the save stays with slot 1's member, the boxes too, and a notice says why.
+    QSignalSpy notices(f.panel, &AttributePanel::noticeRequested);
+    const QStringList boxes = f.heldTexts();
+    f.panel->personButton(4)->click();
+    QCOMPARE(f.rowInPlace(), 1);
+    QCOMPARE(f.heldTexts(), boxes);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(),
+             QStringLiteral("队员四：队伍里这个位置是空的，没有可显示的属性。可以在「隊伍修改」里选人加入队伍。"));
+    // The game fills slot 3: the next read takes its grey away.
+    f.game.poke(layout::TeamSlot(3), 12, 2);
+    f.panel->personButton(3)->click();
+    QVERIFY(!f.panel->personButton(3)->slotEmpty());
+    QVERIFY(f.panel->personButton(4)->slotEmpty());
+    QCOMPARE(f.panel->personButton(4)->grab().toImage() == plain, false);
 }
 
 void MemberAttributesTest::memberReadsThirteenFieldsOfTheSecondWords() {

@@ -82,6 +82,8 @@ private slots:
     void leadingNumber_data();
     void leadingNumber();
     void agreesWithReference();
+    void boxNumbers_data();
+    void boxNumbers();
     void quantityByte_data();
     void quantityByte();
     void codeBytes_data();
@@ -222,6 +224,55 @@ void NumberTextTest::agreesWithReference() {
     }
     // The alphabet must keep producing numbers, or the comparison above proves little.
     QVERIFY2(heldValues > 1000 && leadingValues > 5000, "too few random texts were numbers");
+}
+
+void NumberTextTest::boxNumbers_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("held");   // what a held box gives: a number or why none
+    QTest::addColumn<QString>("direct"); // what a direct box gives: the 16 bits written, or why none
+    auto row = [](const char* name, const char* text, const char* held, const char* direct) {
+        QTest::newRow(name) << QByteArray(text) << QString::fromLatin1(held)
+                            << QString::fromLatin1(direct);
+    };
+    row("plain", "1234", "1234", "1234");
+    row("empty", "", "empty", "empty");
+    row("blanks only", " \t ", "empty", "empty");
+    row("letters", "abc", "not a number", "not a number");
+    row("sign only", "-", "not a number", "not a number");
+    row("digits then letters", "12abc", "not a number", "12");
+    row("fraction", "12.5", "12", "12");
+    // The direct fields' edges: 16 bits, negatives as their two's complement, nothing wrapped.
+    row("largest direct", "65535", "out of range", "65535");
+    row("one past largest direct", "65536", "out of range", "out of range");
+    row("rounds past largest direct", "65535.5", "out of range", "out of range");
+    row("smallest", "-32768", "-32768", "32768");
+    row("one past smallest", "-32769", "out of range", "out of range");
+    row("minus one", "-1", "-1", "65535");
+    row("largest held", "32767", "32767", "32767");
+    row("one past largest held", "32768", "out of range", "32768");
+    row("skills as 全能 once filled it", "99999", "out of range", "out of range");
+    row("beyond 32 bits", "99999999999", "out of range", "out of range");
+}
+
+// The attribute saves' boxes: what each kind of text gives, and why a text gives nothing.
+void NumberTextTest::boxNumbers() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, held);
+    QFETCH(QString, direct);
+    auto say = [](velmor::BoxText kind, qint64 value) {
+        switch (kind) {
+        case velmor::BoxText::Number: return QString::number(value);
+        case velmor::BoxText::Empty: return QStringLiteral("empty");
+        case velmor::BoxText::NotANumber: return QStringLiteral("not a number");
+        case velmor::BoxText::OutOfRange: return QStringLiteral("out of range");
+        }
+        return QString();
+    };
+    const auto h = velmor::HeldBoxNumber(text.toStdString());
+    QCOMPARE(say(h.kind, h.value), held);
+    QCOMPARE(velmor::HeldNumber(text.toStdString()).has_value(), h.taken());
+    const auto d = velmor::DirectBoxNumber(text.toStdString());
+    QCOMPARE(say(d.kind, d.value), direct);
 }
 
 void NumberTextTest::quantityByte_data() {
