@@ -12,9 +12,9 @@ namespace {
 
 // Columns 1..13: a member's panel shows the second word of each combat pair.
 constexpr std::array<Field, HeldValues::Columns> Shown{
-    Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax, Field::Attack2,
-    Field::Defense2, Field::Hit2,   Field::Dodge2,   Field::Speed2,   Field::Luck2,
-    Field::Move2,   Field::Insight2, Field::Skills};
+    Field::LifeCur,  Field::LifeMax,  Field::PowerCur, Field::PowerMax, Field::Attack2,
+    Field::Defense2, Field::Hit2,     Field::Dodge2,   Field::Speed2,   Field::Luck2,
+    Field::Move2,    Field::Insight2, Field::Skills};
 
 } // namespace
 

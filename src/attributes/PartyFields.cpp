@@ -20,7 +20,9 @@ constexpr std::array<layout::Address, PartyFields::Count> Addresses{
 
 } // namespace
 
-bool PartyFields::Attach() { return link_.AttachGame(); }
+bool PartyFields::Attach() {
+    return link_.AttachGame();
+}
 
 std::optional<PartyFields::Values> PartyFields::Read() {
     Values values{};

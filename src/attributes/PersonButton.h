@@ -9,7 +9,6 @@
 
 #include <QPixmap>
 #include <QPushButton>
-
 #include <array>
 
 namespace velmor {

@@ -11,9 +11,10 @@ using mdlvr::layout::RecordField;
 namespace {
 
 // Columns 1..12; Skills, column 13, is read first and wider.
-constexpr std::array<Field, 12> FirstTwelve{
-    Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax, Field::Attack, Field::Defense,
-    Field::Hit,     Field::Dodge,   Field::Speed,    Field::Luck,     Field::Move,   Field::Insight};
+constexpr std::array<Field, 12> FirstTwelve{Field::LifeCur,  Field::LifeMax, Field::PowerCur,
+                                            Field::PowerMax, Field::Attack,  Field::Defense,
+                                            Field::Hit,      Field::Dodge,   Field::Speed,
+                                            Field::Luck,     Field::Move,    Field::Insight};
 
 } // namespace
 

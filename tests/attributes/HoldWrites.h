@@ -6,7 +6,6 @@
 #include "support/AccessText.h"
 
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 
@@ -72,8 +71,7 @@ inline constexpr ExpectedHoldField ExpectedMemberHold[15] = {
 // Row 0 writes record 0, any other row record `id`; `value(column)` gives the column's held
 // value, or nothing for a column no save set (such a field is not written). Each write is two
 // bytes, the value's low 16 bits.
-template <typename Value>
-QStringList ExpectedHoldWrites(int row, int id, Value value) {
+template <typename Value> QStringList ExpectedHoldWrites(int row, int id, Value value) {
     QStringList out;
     auto add = [&](const auto& fields) {
         for (const ExpectedHoldField& f : fields)

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
 #include <memory>
 
 using velmor::MemberList;
