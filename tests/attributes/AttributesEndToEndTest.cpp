@@ -178,6 +178,26 @@ private slots:
         QCOMPARE(sim.field(QStringLiteral("life"), n), 5000u - 40);
     }
 
+    // A direct field takes 16 bits: 65535 arrives whole, 65536 and -32769 are not written at
+    // all (never cut to their low bits), -1 arrives as 65535.
+    void directFieldsAreNeverWrapped() {
+        for (auto* box : panel->findChildren<QLineEdit*>())
+            box->clear();
+        const std::pair<const char*, const char*> cases[] = {
+            {"65535", "65535"}, {"65536", nullptr}, {"-1", "65535"}, {"-32769", nullptr}};
+        for (const auto& [typed, arrives] : cases) {
+            QVERIFY(sim.set(G::Money, 2, 1234));
+            panel->directBox(1)->setText(QLatin1String(typed));
+            panel->directBox(2)->setText(QStringLiteral("7"));
+            panel->saveButton(0)->click();
+            QCOMPARE(sim.field(QStringLiteral("money")),
+                     arrives ? QByteArray(arrives).toUInt() : 1234u);
+            QCOMPARE(sim.field(QStringLiteral("wisdom")), 7u);
+            QCOMPARE(panel->title(), arrives ? captions::AttributeSaveOk
+                                             : captions::AttributeSaveNotAllWritten(1));
+        }
+    }
+
     void gameGoneThenBack() {
         panel->directBox(1)->setText(QStringLiteral("4321"));
         sim.kill();

@@ -336,6 +336,17 @@ void MemberAttributesTest::memberSaveFailureAndMends() {
              QStringList({AccessText(RecordField(12, Field::LifeCur), 2, 500),
                           AccessText(RecordField(12, Field::LifeCur2), 2, 500)}));
 
+    // A member's save says what went in as the protagonist's does: a box not taken is named,
+    // the others are held.
+    QSignalSpy notices(f.panel, &AttributePanel::noticeRequested);
+    f.panel->heldBox(2)->setText(QStringLiteral("12abc"));
+    f.panel->cmdsxbc3_Click();
+    QCOMPARE(f.panel->title(), captions::AttributeSaveNotAllWritten(1));
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("生命上限 12abc：不是数字，没有保存"));
+    QVERIFY(AttributePanel::notTaken(f.panel->heldBox(2)));
+    QVERIFY(!f.holds.values().Held(3, 2).has_value());
+
     // A refused direct write is a failure.
     f.game.protect(layout::Courage, 2);
     f.panel->directBox(4)->setText(QStringLiteral("5"));
