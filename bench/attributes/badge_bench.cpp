@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -65,8 +64,8 @@ int main(int argc, char** argv) {
     host.show();
     QCoreApplication::processEvents();
 
-    const auto [personFirst, personLast] =
-        Measure(*person, [&](int s) { person->setHoldSeconds(s); }, changes);
+    const auto [personFirst, personLast] = Measure(
+        *person, [&](int s) { person->setHoldSeconds(s); }, changes);
     const auto [plainFirst, plainLast] = Measure(
         *plain, [&](int s) { plain->setIcon(velmor::pictures::PersonIcon(0, s)); }, changes);
     std::printf("%d badge changes each (%d min of one hold)\n", changes, changes / 60);
