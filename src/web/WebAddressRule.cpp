@@ -29,6 +29,9 @@ bool IsHomePageAddress(const QUrl& url) {
 bool IsAllowedAddress(const QUrl& url, bool mainFrame) {
     if (!url.isValid() || url.isRelative())
         return false;
+    // Never a file, not even one on another host ("file://host/share/page.html").
+    if (url.isLocalFile() || url.scheme() == QLatin1String("file"))
+        return false;
     if (IsWebAddress(url) || IsHomePageAddress(url))
         return true;
     const QString scheme = url.scheme();
@@ -38,6 +41,28 @@ bool IsAllowedAddress(const QUrl& url, bool mainFrame) {
 }
 
 bool IsAllowedTypedAddress(const QString& text) { return IsAllowedAddress(QUrl(text)); }
+
+Refusal RefusalOf(const QUrl& url) {
+    if (IsAllowedAddress(url, true))
+        return Refusal::None;
+    if (url.isEmpty())
+        return Refusal::Empty;
+    const QString scheme = url.scheme();
+    // A file: address is refused whatever it names: a path here, or a share on another host.
+    if (scheme == QLatin1String("file"))
+        return Refusal::LocalFile;
+    if (!url.isValid() || url.isRelative() || scheme == QLatin1String("http") ||
+        scheme == QLatin1String("https"))
+        return Refusal::NotAnAddress;
+    for (const char* s : {"javascript", "data", "blob"})
+        if (scheme == QLatin1String(s))
+            return Refusal::ScriptOrData;
+    for (const char* s : {"about", "chrome", "view-source", "qrc", "devtools", "chrome-extension",
+                          "chrome-devtools", "chrome-error", "chrome-untrusted", "filesystem"})
+        if (scheme == QLatin1String(s))
+            return Refusal::EnginePage;
+    return Refusal::OtherProgram;
+}
 
 QString CompleteTypedAddress(const QString& text) {
     if (text.isEmpty())

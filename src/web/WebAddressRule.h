@@ -20,6 +20,18 @@ bool IsAllowedAddress(const QUrl& url, bool mainFrame = true);
 // The text typed into the address box, taken exactly as it stands.
 bool IsAllowedTypedAddress(const QString& text);
 
+// Why a main-frame address is refused, so the panel can say so.
+enum class Refusal {
+    None,         // allowed
+    Empty,        // nothing typed
+    NotAnAddress, // no scheme, no host, a malformed host
+    LocalFile,    // file:, with a host or without
+    ScriptOrData, // javascript:, data:, blob:: the address would be a page's content
+    EnginePage,   // the engine's own pages, about:, view-source:, other resources of the program
+    OtherProgram, // a scheme another program would handle (mailto:, ftp:, anything unknown)
+};
+Refusal RefusalOf(const QUrl& url);
+
 // A web page (http or https with a host): what needs the browser engine (or, in a build without
 // it, the desktop's browser).
 bool IsWebAddress(const QUrl& url);

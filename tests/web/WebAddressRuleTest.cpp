@@ -6,6 +6,8 @@
 
 using namespace velmor::web;
 
+Q_DECLARE_METATYPE(velmor::web::Refusal)
+
 class WebAddressRuleTest : public QObject {
     Q_OBJECT
 private slots:
@@ -25,6 +27,8 @@ private slots:
         QTest::newRow("home page by a detour") << "qrc:/web/../web/home.html" << false << false;
         QTest::newRow("other resource") << "qrc:/guides/wei.txt" << false << false;
         QTest::newRow("file") << "file:///etc/shadow" << false << false;
+        QTest::newRow("file on another host") << "file://host/share/page.html" << false << false;
+        QTest::newRow("file on localhost") << "file://localhost/etc/shadow" << false << false;
         QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
         QTest::newRow("data") << "data:text/html,<b>x</b>" << false << false;
         QTest::newRow("view-source") << "view-source:http://example.com/" << false << false;
@@ -47,6 +51,36 @@ private slots:
         QCOMPARE(IsAllowedAddress(QUrl(address), false), subFrame);
         QCOMPARE(IsAllowedTypedAddress(address), mainFrame);
     }
+    // Why an address is refused, for the panel to say.
+    void refusals_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<Refusal>("refusal");
+        QTest::newRow("http") << "http://example.com/" << Refusal::None;
+        QTest::newRow("home page") << "qrc:/web/home.html#keys" << Refusal::None;
+        QTest::newRow("empty") << "" << Refusal::Empty;
+        QTest::newRow("http without a host") << "http:/path" << Refusal::NotAnAddress;
+        QTest::newRow("space in the host") << "http://exa mple.com/" << Refusal::NotAnAddress;
+        QTest::newRow("a path") << "/etc/shadow" << Refusal::NotAnAddress;
+        QTest::newRow("file") << "file:///etc/shadow" << Refusal::LocalFile;
+        QTest::newRow("file on another host") << "file://host/share/x" << Refusal::LocalFile;
+        QTest::newRow("javascript") << "javascript:alert(1)" << Refusal::ScriptOrData;
+        QTest::newRow("data") << "data:text/html,x" << Refusal::ScriptOrData;
+        QTest::newRow("blob") << "blob:http://example.com/0b5c" << Refusal::ScriptOrData;
+        QTest::newRow("engine page") << "chrome://crash" << Refusal::EnginePage;
+        QTest::newRow("blank") << "about:blank" << Refusal::EnginePage;
+        QTest::newRow("view-source") << "view-source:http://example.com/" << Refusal::EnginePage;
+        QTest::newRow("other resource") << "qrc:/guides/wei.txt" << Refusal::EnginePage;
+        QTest::newRow("mail") << "mailto:a@example.com" << Refusal::OtherProgram;
+        QTest::newRow("ftp") << "ftp://example.com/" << Refusal::OtherProgram;
+        QTest::newRow("unknown scheme") << "someapp://open" << Refusal::OtherProgram;
+    }
+    void refusals() {
+        QFETCH(QString, address);
+        QFETCH(Refusal, refusal);
+        QCOMPARE(RefusalOf(QUrl(address)), refusal);
+        QCOMPARE(IsAllowedTypedAddress(address), refusal == Refusal::None);
+    }
+
     // The typed text is taken exactly: no trimming makes a refused text usable.
     void typedTextIsNotTrimmed() {
         QVERIFY(IsAllowedTypedAddress(QStringLiteral("http://example.com/")));
