@@ -215,7 +215,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
             window->holds->StopAllHolds();
             window->cmdwy->click();
             velmor::WebPanel* web = window->farwy;
-            web->Text7->setEditText(QStringLiteral("http://127.0.0.1:1/"));
+            web->addressBox()->setEditText(QStringLiteral("http://127.0.0.1:1/"));
             auto* asked = new QElapsedTimer;
             asked->start();
             web->Command1_Click();

@@ -8,7 +8,10 @@
 
 #include <QQuickWindow>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+
+#include <cstdlib>
 
 namespace velmor::web {
 namespace {
@@ -22,10 +25,52 @@ public:
     void forward() override { view_->forward(); }
     int historyCount() const override { return view_->history()->count(); }
     int historyIndex() const override { return view_->history()->currentItemIndex(); }
+    void watch(EngineEvents events) override;
 
 private:
     QWebEngineView* view_;
 };
+
+// Net errors the engine reports: ERR_ABORTED (a navigation the address rule stopped, or a load
+// that another replaced: nothing failed) and ERR_UNSAFE_REDIRECT.
+constexpr int AbortedError = -3;
+constexpr int UnsafeRedirectError = -311;
+
+// The main frame's loads as the panel hears of them: a start, and a failure with its cause.
+void TellLoading(const EngineEvents& events, const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        if (events.loadStarted)
+            events.loadStarted();
+        return;
+    }
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || !events.loadFailed ||
+        std::abs(info.errorCode()) == -AbortedError)
+        return;
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        return; // the site answered: its own page shows
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        events.loadFailed(info.url(), PageFailure::Certificate);
+        return;
+    default:
+        events.loadFailed(info.url(), std::abs(info.errorCode()) == -UnsafeRedirectError
+                                          ? PageFailure::UnsafeRedirect
+                                          : PageFailure::Unreachable);
+    }
+}
+
+void Browser::watch(EngineEvents events) {
+    QWebEnginePage* page = view_->page();
+    // The engine's error pages stay on: they keep a page that failed in the engine's history, as
+    // a page of its own to go back and forward over, and the panel covers them with its own.
+    QObject::connect(page, &QWebEnginePage::urlChanged, view_, [events](const QUrl& url) {
+        if (events.urlChanged)
+            events.urlChanged(url);
+    });
+    QObject::connect(page, &QWebEnginePage::loadingChanged, view_,
+                     [events](const QWebEngineLoadingInfo& info) { TellLoading(events, info); });
+}
 
 // The engine draws with OpenGL through Qt Quick; had it been linked into the program, its hook
 // would have chosen that before the application existed. No Qt Quick window exists yet here.

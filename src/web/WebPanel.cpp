@@ -40,57 +40,60 @@ void PlacePageArea(QWidget* w) {
 } // namespace
 
 WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
-    : QFrame(parent), homePageUrl_(homePageUrl) {
+    : QFrame(parent), homePageUrl_(homePageUrl),
+      history_(HomePageName.toStdString(),
+               web::IsWebAddress(QUrl(homePageUrl)) ? homePageUrl.toStdString() : std::string()) {
     InitWebResources();
     setObjectName(QStringLiteral("farwy"));
     setStyleSheet(QStringLiteral("QFrame#farwy { background: white; }"));
 
-    Label9 = new QLabel(AddressCaption, this);
-    Label9->setObjectName(QStringLiteral("Label9"));
-    Label9->setFont(look::SongFont(10.5, false));
-    Label9->setAutoFillBackground(true);
-    QPalette lp = Label9->palette();
+    Label9_ = new QLabel(AddressCaption, this);
+    Label9_->setObjectName(QStringLiteral("Label9"));
+    Label9_->setFont(look::SongFont(10.5, false));
+    Label9_->setAutoFillBackground(true);
+    QPalette lp = Label9_->palette();
     lp.setColor(QPalette::WindowText, Qt::black);
     // Its background is the system's window colour, the one text boxes sit on (Base), not the
     // grey of dialogs and buttons (Window).
     lp.setColor(QPalette::Window, lp.color(QPalette::Base));
-    Label9->setPalette(lp);
-    Place(Label9, 0, 0, 420, 210);
+    Label9_->setPalette(lp);
+    Place(Label9_, 0, 0, 420, 210);
 
-    Text7 = new QComboBox(this);
-    Text7->setObjectName(QStringLiteral("Text7"));
-    Text7->setEditable(true);
+    Text7_ = new QComboBox(this);
+    Text7_->setObjectName(QStringLiteral("Text7"));
+    Text7_->setEditable(true);
     // The list stays empty: typed addresses are not collected.
-    Text7->setInsertPolicy(QComboBox::NoInsert);
-    Text7->setEditText(homePageUrl_);
-    QPalette tp = Text7->palette();
+    Text7_->setInsertPolicy(QComboBox::NoInsert);
+    QPalette tp = Text7_->palette();
     tp.setColor(QPalette::Base, Qt::white);
-    Text7->setPalette(tp);
+    Text7_->setPalette(tp);
     // Typed keys reach the box itself, which hands them to its line edit directly; keys sent
     // to the line edit reach that first.
-    Text7->installEventFilter(this);
-    Text7->lineEdit()->installEventFilter(this);
-    Place(Text7, 480, 0, 3255, 300);
+    Text7_->installEventFilter(this);
+    Text7_->lineEdit()->installEventFilter(this);
+    Place(Text7_, 480, 0, 3255, 300);
 
-    const auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(look::SongFont(9, false));
-        return b;
+    const struct {
+        ButtonRole role;
+        const char* name;
+        const QString& caption;
+        int left;
+        int width;
+        void (WebPanel::*click)();
+    } buttons[] = {
+        {Go, "Command1", GoCaption, 3720, 615, &WebPanel::Command1_Click},
+        {Back, "Command3", BackCaption, 4320, 255, &WebPanel::Command3_Click},
+        {Forward, "Command4", ForwardCaption, 4560, 255, &WebPanel::Command4_Click},
+        {Close, "Command2", CloseCaption, 4800, 1095, &WebPanel::Command2_Click},
     };
-    Command1 = button("Command1", GoCaption);
-    Place(Command1, 3720, 0, 615, 255);
-    Command3 = button("Command3", BackCaption);
-    Place(Command3, 4320, 0, 255, 255);
-    Command4 = button("Command4", ForwardCaption);
-    Place(Command4, 4560, 0, 255, 255);
-    Command2 = button("Command2", CloseCaption);
-    Place(Command2, 4800, 0, 1095, 255);
-
-    connect(Command1, &QPushButton::clicked, this, &WebPanel::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &WebPanel::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &WebPanel::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &WebPanel::Command4_Click);
+    for (const auto& row : buttons) {
+        auto* b = new QPushButton(row.caption, this);
+        b->setObjectName(QLatin1String(row.name));
+        b->setFont(look::SongFont(9, false));
+        Place(b, row.left, 0, row.width, 255);
+        connect(b, &QPushButton::clicked, this, row.click);
+        buttons_[row.role] = b;
+    }
 
     // The home page's view: rich text from the program's resources, links handled here.
     home_ = new QTextBrowser(this);
@@ -112,7 +115,7 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
 #else
     browserAllowed_ = false;
 #endif
-    homeIsWebPage_ = web::IsWebAddress(QUrl(homePageUrl_));
+    Text7_->setEditText(QString::fromStdString(history_.address()));
 }
 
 WebPanel::~WebPanel() = default;
@@ -146,6 +149,21 @@ QWidget* WebPanel::WebBrowser1() {
             }
             return nullptr;
         }
+        engine_->watch({
+            [this](const QUrl& url) {
+                history_.pageMoved(url.toString().toStdString(), web::IsAllowedAddress(url, true));
+                ShowHistory();
+            },
+            [this] {
+                history_.pageLoadStarted();
+                ShowHistory();
+            },
+            [this](const QUrl& url, web::PageFailure failure) {
+                failurePage_ = FailurePageText(failure).arg(url.toString());
+                history_.pageLoadFailed(url.toString().toStdString());
+                ShowHistory();
+            },
+        });
         QWidget* view = engine_->view();
         view->setObjectName(QStringLiteral("WebBrowser1"));
         PlacePageArea(view);
@@ -166,6 +184,38 @@ void WebPanel::LoadHomePageAfterFirstPaint(QWidget* window) {
     window->installEventFilter(this);
 }
 
+QString WebPanel::RefusalReason(web::Refusal refusal) {
+    switch (refusal) {
+    case web::Refusal::None:
+        break;
+    case web::Refusal::Empty:
+        return EmptyAddressReason;
+    case web::Refusal::NotAnAddress:
+        return NotAnAddressReason;
+    case web::Refusal::LocalFile:
+        return LocalFileReason;
+    case web::Refusal::ScriptOrData:
+        return ScriptOrDataReason;
+    case web::Refusal::EnginePage:
+        return EnginePageReason;
+    case web::Refusal::OtherProgram:
+        return OtherProgramReason;
+    }
+    return {};
+}
+
+QString WebPanel::FailurePageText(web::PageFailure failure) {
+    switch (failure) {
+    case web::PageFailure::Unreachable:
+        break;
+    case web::PageFailure::UnsafeRedirect:
+        return UnsafeRedirectPageText;
+    case web::PageFailure::Certificate:
+        return CertificatePageText;
+    }
+    return UnreachablePageText;
+}
+
 void WebPanel::LoadHomePage() {
     if (homePageStarted_)
         return;
@@ -176,9 +226,8 @@ void WebPanel::LoadHomePage() {
     }
     const QUrl home(homePageUrl_);
     if (web::IsHomePageAddress(home)) {
-        home_->setSource(home);
-        ShowHome();
-    } else if (homeIsWebPage_) {
+        OpenHomePage(home);
+    } else if (web::IsWebAddress(home)) {
         // A web page set as the home page (a build setting) is a web page like any other.
 #ifdef VELMOR_WEB_ENGINE
         OpenWebPage(home);
@@ -186,50 +235,54 @@ void WebPanel::LoadHomePage() {
     }
 }
 
-void WebPanel::Navigate(const QString& address, bool typed) {
-    // Exactly the text given: no trimming. An address the panel does not show (no scheme, a
-    // malformed host, anything but a web page or the home page) is refused here: the current
-    // page stays. An address that is allowed but cannot be reached shows the engine's own
-    // error page.
-    if (!web::IsAllowedTypedAddress(address))
-        return;
+void WebPanel::Navigate(const QString& typed) {
+    // Exactly the text given: no trimming; a text without a scheme is completed to a web address
+    // as a browser's address box does. An address the panel does not show (a malformed host,
+    // anything but a web page or the home page) is refused, and the page area says why.
+    const QString address =
+        typed == HomePageName ? web::HomePageResource : web::CompleteTypedAddress(typed);
     const QUrl url(address);
+    if (const web::Refusal refusal = web::RefusalOf(url); refusal != web::Refusal::None) {
+        NoticeAbout(typed, RefusedText.arg(typed, RefusalReason(refusal)));
+        return;
+    }
     if (web::IsHomePageAddress(url)) {
-        if (home_->source().isEmpty() || home_->source().adjusted(QUrl::RemoveFragment) !=
-                                             url.adjusted(QUrl::RemoveFragment))
-            home_->setSource(url);
-        else if (url.hasFragment())
-            home_->scrollToAnchor(url.fragment());
-        ShowHome();
+        OpenHomePage(url);
         return;
     }
 #ifdef VELMOR_WEB_ENGINE
-    Q_UNUSED(typed);
     OpenWebPage(url);
 #else
     // Without the engine, only what the user typed and confirmed leaves the program, and only
-    // to the desktop's own browser.
-    if (typed)
-        QDesktopServices::openUrl(url);
+    // to the desktop's own browser; the page area says whether it could be handed over.
+    const bool handed = QDesktopServices::openUrl(url);
+    NoticeAbout(address, (handed ? HandedToBrowserText : NoDefaultBrowserText).arg(address));
 #endif
+}
+
+void WebPanel::OpenHomePage(const QUrl& url) {
+    if (home_->source().isEmpty() ||
+        home_->source().adjusted(QUrl::RemoveFragment) != url.adjusted(QUrl::RemoveFragment))
+        home_->setSource(url);
+    else if (url.hasFragment())
+        home_->scrollToAnchor(url.fragment());
+    history_.homeShown();
+    ShowHistory();
 }
 
 void WebPanel::OpenWebPage(const QUrl& url) {
 #ifdef VELMOR_WEB_ENGINE
     if (!browserAllowed_) {
-        ShowNotice(RootNoticeText);
+        NoticeAbout(url.toString(), RootNoticeText);
         return;
     }
     if (!WebBrowser1()) {
-        ShowNotice(web::ShareOpenGLForEngine() ? NoEngineModuleNoticeText : NoOpenGLNoticeText);
+        NoticeAbout(url.toString(), web::ShareOpenGLForEngine() ? NoEngineModuleNoticeText
+                                                                : NoOpenGLNoticeText);
         return;
     }
-    // Leaving the home page (or a notice) for a page starts the pages' part of the history anew
-    // from there: the new page is the entry after the engine's current one (or its first), and
-    // going back from it returns to the home page.
-    if (showing_ != Showing::Page && !homeIsWebPage_)
-        firstPageIndex_ = engine_->historyCount() == 0 ? 0 : engine_->historyIndex() + 1;
-    ShowPage();
+    history_.pageOpening(url.toString().toStdString(), EngineHistory());
+    ShowHistory();
     engine_->load(url);
 #else
     Q_UNUSED(url);
@@ -248,30 +301,23 @@ void WebPanel::HomeLinkClicked(const QUrl& link) {
         OpenWebPage(url);
 }
 
-void WebPanel::ShowHome() {
-    home_->show();
-    if (browser_)
-        browser_->hide();
-    if (notice_)
-        notice_->hide();
-    showing_ = Showing::Home;
+void WebPanel::NoticeAbout(const QString& address, const QString& text) {
+    history_.noticeShown(address.toStdString(), text.toStdString());
+    ShowHistory();
 }
 
-void WebPanel::ShowPage() {
-    if (!browser_)
-        return;
-    browser_->show();
-    home_->hide();
-    if (notice_)
-        notice_->hide();
-    showing_ = Showing::Page;
-    forwardOfHome_ = Showing::Page;
-}
-
-void WebPanel::ShowNotice(const QString& text) {
-    if (!notice_) {
+void WebPanel::ShowHistory() {
+    const Showing showing = history_.showing();
+    QString noticeText;
+    if (showing == Showing::Notice)
+        noticeText = QString::fromStdString(history_.noticeText());
+    else if (history_.pageFailed())
+        noticeText = failurePage_;
+    if (!noticeText.isNull() && !notice_) {
         notice_ = new QLabel(this);
         notice_->setObjectName(QStringLiteral("Notice"));
+        // Addresses are the user's or a site's text: never markup.
+        notice_->setTextFormat(Qt::PlainText);
         notice_->setFont(look::SongFont(10.5, false));
         notice_->setWordWrap(true);
         notice_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -284,13 +330,42 @@ void WebPanel::ShowNotice(const QString& text) {
         notice_->setPalette(np);
         PlacePageArea(notice_);
     }
-    notice_->setText(text);
-    notice_->show();
-    home_->hide();
+    if (notice_) {
+        if (!noticeText.isNull())
+            notice_->setText(noticeText);
+        notice_->setVisible(!noticeText.isNull());
+    }
+    home_->setVisible(showing == Showing::Home);
     if (browser_)
-        browser_->hide();
-    showing_ = Showing::Notice;
-    forwardOfHome_ = Showing::Notice;
+        browser_->setVisible(showing == Showing::Page && noticeText.isNull());
+    Text7_->setEditText(QString::fromStdString(history_.address()));
+}
+
+web::WebHistory::Engine WebPanel::EngineHistory() const {
+    if (!engine_)
+        return {};
+    return {engine_->historyCount(), engine_->historyIndex()};
+}
+
+void WebPanel::TakeStep(web::WebHistory::Step step) {
+    using S = web::WebHistory::Step;
+    switch (step) {
+    case S::None:
+        return;
+    case S::EngineBack:
+        if (engine_)
+            engine_->back();
+        break;
+    case S::EngineForward:
+        if (engine_)
+            engine_->forward();
+        break;
+    case S::ShowHome:
+    case S::ShowPage:
+    case S::ShowNotice:
+        break;
+    }
+    ShowHistory();
 }
 
 void WebPanel::Text7_KeyPress(int keyAscii) {
@@ -298,7 +373,7 @@ void WebPanel::Text7_KeyPress(int keyAscii) {
         Command1_Click();
 }
 
-void WebPanel::Command1_Click() { Navigate(web::CompleteTypedAddress(Text7->currentText()), true); }
+void WebPanel::Command1_Click() { Navigate(Text7_->currentText()); }
 
 void WebPanel::Command2_Click() {
     hide();
@@ -306,47 +381,12 @@ void WebPanel::Command2_Click() {
 }
 
 // Going back or forward past the ends of the history does nothing.
-void WebPanel::Command3_Click() {
-    switch (showing_) {
-    case Showing::Home:
-        return;
-    case Showing::Notice:
-        ShowHome();
-        return;
-    case Showing::Page:
-#ifdef VELMOR_WEB_ENGINE
-        if (WebBrowser1()) {
-            if (!homeIsWebPage_ && engine_->historyIndex() <= firstPageIndex_)
-                ShowHome();
-            else
-                engine_->back();
-        }
-#endif
-        return;
-    }
-}
+void WebPanel::Command3_Click() { TakeStep(history_.back(EngineHistory())); }
 
-void WebPanel::Command4_Click() {
-    switch (showing_) {
-    case Showing::Home:
-        if (forwardOfHome_ == Showing::Page && browser_)
-            ShowPage();
-        else if (forwardOfHome_ == Showing::Notice && notice_)
-            ShowNotice(notice_->text());
-        return;
-    case Showing::Notice:
-        return;
-    case Showing::Page:
-#ifdef VELMOR_WEB_ENGINE
-        if (WebBrowser1())
-            engine_->forward();
-#endif
-        return;
-    }
-}
+void WebPanel::Command4_Click() { TakeStep(history_.forward(EngineHistory())); }
 
 bool WebPanel::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == Text7 || watched == Text7->lineEdit()) && event->type() == QEvent::KeyPress) {
+    if ((watched == Text7_ || watched == Text7_->lineEdit()) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         int code = key->text().isEmpty() ? 0 : key->text().at(0).unicode();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

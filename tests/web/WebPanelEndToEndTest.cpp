@@ -49,14 +49,14 @@ private slots:
         velmor::test::PageServer server;
         window.cmdwy->click();
         velmor::test::TypeAddress(*web, server.url(QStringLiteral("/a")));
-        QTest::keyClick(web->Text7, Qt::Key_Return);
+        QTest::keyClick(web->addressBox(), Qt::Key_Return);
         QVERIFY(web->hasBrowser());
         QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), 30000);
         for (const char* address : {"chrome://inducebrowsercrashforrealz", "chrome://crash"}) {
-            web->Text7->lineEdit()->clear();
-            QTest::keyClicks(web->Text7, QString::fromLatin1(address));
-            QTest::keyClick(web->Text7, Qt::Key_Return);
-            QTest::mouseClick(web->Command1, Qt::LeftButton);
+            web->addressBox()->lineEdit()->clear();
+            QTest::keyClicks(web->addressBox(), QString::fromLatin1(address));
+            QTest::keyClick(web->addressBox(), Qt::Key_Return);
+            QTest::mouseClick(web->goButton(), Qt::LeftButton);
         }
         // Still here, still holding: undisturbed, 2 s of draining would cost 100 life.
         std::uint32_t lowest = 0xFFFF;
@@ -68,7 +68,7 @@ private slots:
         }
         QVERIFY2(lowest >= 7777 - 25, qPrintable(QString::number(lowest)));
         QCOMPARE(velmor::test::Browser(*web)->title(), QStringLiteral("A"));
-        QCOMPARE(web->Text7->currentText(), QStringLiteral("chrome://crash"));
+        QCOMPARE(web->addressBox()->currentText(), QStringLiteral("chrome://crash"));
         QCOMPARE(sim.command(QStringLiteral("drain off")), QStringLiteral("ok"));
         for (QTimer* t : window.findChildren<QTimer*>())
             t->stop();

@@ -1,9 +1,12 @@
 // The web panel without its browser engine, in both builds: the home page in the light view
-// from the start, its anchors, and nothing started for the home page. In the build without the
-// engine: a web address that the user types and confirms goes to the desktop's browser, once;
-// nothing else does (another scheme, a link of the home page, a refused address). In the build
-// with the engine: a web address when the engine's module cannot be used gives a notice.
+// from the start, its anchors, the page of this platform and build, nothing started for the home
+// page, and a refused address answered in the page area. In the build without the engine: a web
+// address that the user types and confirms goes to the desktop's browser, once, and the page
+// area says so (or that it could not be handed over); nothing else does (another scheme, a link
+// of the home page, a refused address). In the build with the engine: a web address when the
+// engine's module cannot be used gives a notice.
 
+#include "web/WebAddressRule.h"
 #include "web/WebPanel.h"
 #include "OpenerStandIns.h"
 #ifdef VELMOR_WEB_ENGINE
@@ -29,8 +32,8 @@ class WebPanelLightTest : public QObject {
     velmor::test::OpenerStandIns openers;
 
     static void Type(WebPanel& panel, const QString& text) {
-        panel.Text7->lineEdit()->clear();
-        QTest::keyClicks(panel.Text7, text);
+        panel.addressBox()->lineEdit()->clear();
+        QTest::keyClicks(panel.addressBox(), text);
     }
 
 private slots:
@@ -47,17 +50,99 @@ private slots:
         QTRY_VERIFY(!panel.HomeView()->toPlainText().isEmpty());
         QCOMPARE(panel.showing(), WebPanel::Showing::Home);
         QCOMPARE(panel.HomeView()->geometry(), QRect(0, 16, 393, 361));
-        QCOMPARE(panel.Text7->currentText(), QStringLiteral("qrc:/web/home.html"));
+        QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
         QVERIFY(!panel.hasBrowser());
         QCOMPARE(panel.HomeView()->documentTitle(), QStringLiteral("Velmor修改器 使用说明"));
         // The address of an anchor of the home page scrolls to it.
         QScrollBar* bar = panel.HomeView()->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
         Type(panel, QStringLiteral("qrc:/web/home.html#linux"));
-        QTest::keyClick(panel.Text7, Qt::Key_Return);
+        QTest::keyClick(panel.addressBox(), Qt::Key_Return);
         QVERIFY(bar->value() > 0);
         QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
         QVERIFY(openers.opened().isEmpty());
+    }
+
+    // The page speaks of the platform it runs on, and of pages shown in the panel only where
+    // the build has the engine.
+    void homePageOfThisPlatform() {
+        QWidget window;
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        panel.LoadHomePage();
+        const QString text = panel.HomeView()->toPlainText();
+        QFile source(QStringLiteral(":/web/home.html"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(source.readAll());
+        QVERIFY(!html.contains(QLatin1String("<!--only")));
+        QVERIFY(!html.contains(QLatin1String("<!--end")));
+        QStringList present = {"物品修改", "屬性修改", "隊伍修改", "Ctrl+Alt+H", "Ctrl+Alt+S",
+                               "请检查游戏是否运行！"};
+        QStringList absent;
+#ifdef Q_OS_WIN
+        present << "以管理员身份运行" << "velmor.exe" << "WINEPREFIX";
+        absent << "sudo" << "ptrace_scope" << "Yama" << "yama" << "velmor --run" << "root"
+               << "终端";
+#else
+        present << "sudo velmor" << "kernel.yama.ptrace_scope" << "velmor --run -- %command%"
+                << "root";
+        absent << "管理员";
+#endif
+#ifdef VELMOR_WEB_ENGINE
+        present << "就是本页所在的小浏览器" << "只显示 http 和 https 网页以及本页";
+        absent << "默认浏览器";
+#else
+        present << "默认浏览器" << "不在窗口里显示网页";
+        absent << "小浏览器";
+#endif
+        for (const QString& needed : present)
+            QVERIFY2(text.contains(needed), qPrintable(needed));
+        for (const QString& unwanted : absent)
+            QVERIFY2(!text.contains(unwanted), qPrintable(unwanted));
+    }
+
+    // Refused in both builds, before any engine or browser: the page area says why, ← shows the
+    // home page again, → the notice.
+    void refusedAddressIsAnswered_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "" << WebPanel::EmptyAddressReason;
+        QTest::newRow("file") << "file:///etc/passwd" << WebPanel::LocalFileReason;
+        QTest::newRow("file on another host") << "file://host/share/a.html"
+                                              << WebPanel::LocalFileReason;
+        QTest::newRow("javascript") << "javascript:alert(1)" << WebPanel::ScriptOrDataReason;
+        QTest::newRow("engine page") << "chrome://crash" << WebPanel::EnginePageReason;
+        QTest::newRow("mail") << "mailto:a@example.org" << WebPanel::OtherProgramReason;
+        QTest::newRow("not an address") << "http://exa mple.org/" << WebPanel::NotAnAddressReason;
+        QTest::newRow("markup stays text") << "<b>x</b>" << WebPanel::NotAnAddressReason;
+    }
+    void refusedAddressIsAnswered() {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        QWidget window;
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        panel.setGeometry(0, 0, 393, 377);
+        window.show();
+        panel.LoadHomePage();
+        openers.forget();
+        Type(panel, typed);
+        QTest::keyClick(panel.addressBox(), Qt::Key_Return);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QVERIFY(panel.Notice()->isVisible());
+        QVERIFY(!panel.HomeView()->isVisible());
+        QCOMPARE(panel.Notice()->text(), WebPanel::RefusedText.arg(typed, reason));
+        QCOMPARE(panel.Notice()->textFormat(), Qt::PlainText);
+        QCOMPARE(panel.addressBox()->currentText(), typed);
+        QTest::mouseClick(panel.backButton(), Qt::LeftButton);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QVERIFY(panel.HomeView()->isVisible());
+        QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
+        QTest::mouseClick(panel.forwardButton(), Qt::LeftButton);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QCOMPARE(panel.addressBox()->currentText(), typed);
+        QVERIFY(!panel.hasBrowser());
+        QTest::qWait(200);
+        QCOMPARE(openers.opened(), QString());
     }
 
 #ifdef VELMOR_WEB_ENGINE
@@ -111,15 +196,15 @@ private slots:
         window.show();
         panel.LoadHomePage();
         Type(panel, QStringLiteral("http://127.0.0.1:1/"));
-        QTest::keyClick(panel.Text7, Qt::Key_Return);
+        QTest::keyClick(panel.addressBox(), Qt::Key_Return);
         QVERIFY(!panel.hasBrowser());
         QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
         QVERIFY(panel.Notice()->isVisible());
         QCOMPARE(panel.Notice()->text(), WebPanel::NoEngineModuleNoticeText);
         // ← returns to the home page, → to the notice.
-        QTest::mouseClick(panel.Command3, Qt::LeftButton);
+        QTest::mouseClick(panel.backButton(), Qt::LeftButton);
         QCOMPARE(panel.showing(), WebPanel::Showing::Home);
-        QTest::mouseClick(panel.Command4, Qt::LeftButton);
+        QTest::mouseClick(panel.forwardButton(), Qt::LeftButton);
         QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
         QVERIFY(openers.opened().isEmpty());
         ::chmod(folderName.constData(), 0755);
@@ -153,25 +238,59 @@ private slots:
         openers.forget();
         Type(panel, typed);
         if (byEnter)
-            QTest::keyClick(panel.Text7, Qt::Key_Return);
+            QTest::keyClick(panel.addressBox(), Qt::Key_Return);
         else
-            QTest::mouseClick(panel.Command1, Qt::LeftButton);
+            QTest::mouseClick(panel.goButton(), Qt::LeftButton);
         if (!handedOff.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!openers.opened().isEmpty(), 10000);
             QTest::qWait(500); // a second start would show by now
             const QStringList lines = openers.opened().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), 1);
             QVERIFY2(lines.first().endsWith(QLatin1Char(' ') + handedOff), qPrintable(lines.first()));
+            // The page area says where the address went; the box shows it as handed over.
+            QCOMPARE(panel.Notice()->text(), WebPanel::HandedToBrowserText.arg(handedOff));
+            QCOMPARE(panel.addressBox()->currentText(), handedOff);
         } else {
             QTest::qWait(1000);
             QCOMPARE(openers.opened(), QString());
+            QCOMPARE(panel.Notice()->text(),
+                     WebPanel::RefusedText.arg(
+                         typed, WebPanel::RefusalReason(velmor::web::RefusalOf(QUrl(typed)))));
+            QCOMPARE(panel.addressBox()->currentText(), typed);
         }
-        // The panel itself shows the home page still, with no browser and no notice.
-        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        // Said in the page area, over the home page, with no browser in the panel.
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QVERIFY(panel.Notice()->isVisible());
         QVERIFY(!panel.hasBrowser());
-        QVERIFY(!panel.Notice());
-        QCOMPARE(panel.Text7->currentText(), typed);
+        QTest::mouseClick(panel.backButton(), Qt::LeftButton);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+        QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
     }
+
+#ifndef Q_OS_WIN
+    // The desktop's opener cannot be started: the page area says the address was not handed over.
+    void handOffThatFailsIsSaid() {
+        QWidget window;
+        WebPanel panel(QStringLiteral("qrc:/web/home.html"), &window);
+        window.show();
+        panel.LoadHomePage();
+        const QDir bin(openers.path(QStringLiteral("bin")));
+        const QStringList tools = bin.entryList(QDir::Files);
+        for (const QString& t : tools)
+            QFile::setPermissions(bin.filePath(t), QFile::ReadOwner | QFile::WriteOwner);
+        Type(panel, QStringLiteral("https://example.org/"));
+        QTest::keyClick(panel.addressBox(), Qt::Key_Return);
+        for (const QString& t : tools)
+            QFile::setPermissions(bin.filePath(t), QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ExeOwner | QFile::ExeGroup |
+                                                       QFile::ExeOther);
+        QCOMPARE(panel.showing(), WebPanel::Showing::Notice);
+        QCOMPARE(panel.Notice()->text(),
+                 WebPanel::NoDefaultBrowserText.arg(QStringLiteral("https://example.org/")));
+        QTest::qWait(500);
+        QCOMPARE(openers.opened(), QString());
+    }
+#endif
 
     void pageLinksAndTheStartLeaveNothing() {
         QWidget window;
@@ -185,8 +304,8 @@ private slots:
         for (const char* link : {"http://127.0.0.1:1/a", "https://example.org/", "mailto:a@b.c",
                                  "file:///etc/passwd"})
             emit panel.HomeView()->anchorClicked(QUrl(QString::fromLatin1(link)));
-        QTest::mouseClick(panel.Command3, Qt::LeftButton);
-        QTest::mouseClick(panel.Command4, Qt::LeftButton);
+        QTest::mouseClick(panel.backButton(), Qt::LeftButton);
+        QTest::mouseClick(panel.forwardButton(), Qt::LeftButton);
         QTest::qWait(1000);
         QCOMPARE(openers.opened(), QString());
         QCOMPARE(panel.showing(), WebPanel::Showing::Home);

@@ -4,7 +4,7 @@
 
 #include "support/FakeGame.h"
 #include "link/GameLink.h"
-#include "guides/GuidePanels.h"
+#include "window/AboutPanel.h"
 #include "window/MainWindow.h"
 #include "web/WebPanel.h"
 #include "EngineView.h"
@@ -68,9 +68,9 @@ private slots:
         window.cmdwy->click();
         QVERIFY(web->isVisible());
         QVERIFY(window.size().height() > normal.height());
-        for (QWidget* w : {static_cast<QWidget*>(web->Label9), static_cast<QWidget*>(web->Text7),
-                           static_cast<QWidget*>(web->Command1), static_cast<QWidget*>(web->Command2),
-                           static_cast<QWidget*>(web->Command3), static_cast<QWidget*>(web->Command4)})
+        for (QWidget* w : {static_cast<QWidget*>(web->addressLabel()), static_cast<QWidget*>(web->addressBox()),
+                           static_cast<QWidget*>(web->goButton()), static_cast<QWidget*>(web->closeButton()),
+                           static_cast<QWidget*>(web->backButton()), static_cast<QWidget*>(web->forwardButton())})
             QVERIFY(w->isVisible());
         // The home page shows, without the engine.
         QCOMPARE(web->showing(), WebPanel::Showing::Home);
@@ -78,9 +78,9 @@ private slots:
         QVERIFY(!web->Notice());
 
         // A web page is asked for: the notice stands in its place.
-        web->Text7->lineEdit()->clear();
-        QTest::keyClicks(web->Text7, QStringLiteral("http://127.0.0.1:1/"));
-        QTest::keyClick(web->Text7, Qt::Key_Return);
+        web->addressBox()->lineEdit()->clear();
+        QTest::keyClicks(web->addressBox(), QStringLiteral("http://127.0.0.1:1/"));
+        QTest::keyClick(web->addressBox(), Qt::Key_Return);
         QVERIFY(web->Notice());
         QVERIFY(web->Notice()->isVisible());
         QVERIFY(!web->HomeView()->isVisible());
@@ -89,10 +89,10 @@ private slots:
             QVERIFY2(web->Notice()->text().contains(QString::fromUtf8(needed)), needed);
 
         // Going somewhere again, back and forward break nothing; back returns to the home page.
-        QTest::mouseClick(web->Command1, Qt::LeftButton);
-        QTest::mouseClick(web->Command3, Qt::LeftButton);
+        QTest::mouseClick(web->goButton(), Qt::LeftButton);
+        QTest::mouseClick(web->backButton(), Qt::LeftButton);
         QCOMPARE(web->showing(), WebPanel::Showing::Home);
-        QTest::mouseClick(web->Command4, Qt::LeftButton);
+        QTest::mouseClick(web->forwardButton(), Qt::LeftButton);
         QCOMPARE(web->showing(), WebPanel::Showing::Notice);
         QTest::qWait(1500);
         QVERIFY(!web->hasBrowser());
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(web->findChildren<QWebEngineView*>().isEmpty());
         QCOMPARE(EngineChildren(), 0);
 
-        QTest::mouseClick(web->Command2, Qt::LeftButton);
+        QTest::mouseClick(web->closeButton(), Qt::LeftButton);
         QVERIFY(!web->isVisible());
         QCOMPARE(window.size(), normal);
         QVERIFY(window.faegy->isVisible());
@@ -116,8 +116,8 @@ private slots:
         window.show();
         panel.LoadHomePage();
         QVERIFY(!panel.hasBrowser());
-        panel.Text7->lineEdit()->clear();
-        panel.Text7->setEditText(QStringLiteral("http://127.0.0.1:1/"));
+        panel.addressBox()->lineEdit()->clear();
+        panel.addressBox()->setEditText(QStringLiteral("http://127.0.0.1:1/"));
         panel.Command1_Click();
         QVERIFY(panel.hasBrowser());
         QVERIFY(!panel.Notice());

@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QJsonDocument>
@@ -154,7 +155,7 @@ class WebPanelSafetyTest : public QObject {
     // Types an address and presses Enter, then waits for the title.
     bool go(const QString& address, const QString& title) {
         TypeAddress(f->panel, address);
-        QTest::keyClick(f->panel.Text7, Qt::Key_Return);
+        QTest::keyClick(f->panel.addressBox(), Qt::Key_Return);
         return QTest::qWaitFor([&] { return f->view()->title() == title && !f->view()->page()->isLoading(); },
                                kLoadTimeoutMs);
     }
@@ -238,26 +239,36 @@ void WebPanelSafetyTest::typedAddresses() {
 
     QSignalSpy started(f->view(), &QWebEngineView::loadStarted);
     TypeAddress(f->panel, address);
-    QTest::mouseClick(f->panel.Command1, Qt::LeftButton);
+    QTest::mouseClick(f->panel.goButton(), Qt::LeftButton);
     if (velmor::web::IsHomePageAddress(QUrl(address))) {
         // The built-in home page shows in its light view; the pages wait behind it unchanged.
         QCOMPARE(f->panel.showing(), WebPanel::Showing::Home);
         QCOMPARE(f->panel.HomeView()->documentTitle(), title);
         QVERIFY(!started.wait(1000));
         QCOMPARE(History(f->view()), history);
-        QTest::mouseClick(f->panel.Command4, Qt::LeftButton);
+        QCOMPARE(f->panel.addressBox()->currentText(), WebPanel::HomePageName);
+        QTest::mouseClick(f->panel.forwardButton(), Qt::LeftButton);
         QCOMPARE(f->panel.showing(), WebPanel::Showing::Page);
+        QCOMPARE(f->panel.addressBox()->currentText(), url.toString());
     } else if (!title.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(f->view()->title(), title, kLoadTimeoutMs);
         QCOMPARE(History(f->view()), history + QStringList{QUrl(address).toString()});
+        QCOMPARE(f->panel.addressBox()->currentText(), QUrl(address).toString());
     } else {
+        // Refused: the page area says why, over the page, which waits unchanged behind it.
+        QCOMPARE(f->panel.showing(), WebPanel::Showing::Notice);
+        QCOMPARE(f->panel.Notice()->text(),
+                 WebPanel::RefusedText.arg(
+                     address, WebPanel::RefusalReason(velmor::web::RefusalOf(QUrl(address)))));
+        QCOMPARE(f->panel.addressBox()->currentText(), address);
         QVERIFY(!started.wait(1000));
         QCOMPARE(f->view()->title(), QStringLiteral("A"));
         QCOMPARE(f->view()->url(), url);
         QCOMPARE(History(f->view()), history);
+        QTest::mouseClick(f->panel.backButton(), Qt::LeftButton);
+        QCOMPARE(f->panel.showing(), WebPanel::Showing::Page);
+        QCOMPARE(f->panel.addressBox()->currentText(), url.toString());
     }
-    // The box keeps the text as typed.
-    QCOMPARE(f->panel.Text7->currentText(), address);
     QCOMPARE(opened(), QString());
 }
 
@@ -279,7 +290,7 @@ void WebPanelSafetyTest::pageNavigations_data() {
     for (const QString& to : engine)
         QTest::addRow("link to %s", qPrintable(to.left(12))) << "link" << to << "stays";
     // A web address that redirects to a local file, inline data or an engine page is stopped by
-    // the engine itself before the panel is asked: it shows its error page for that address.
+    // the engine itself before the panel is asked: the panel shows its own page for that.
     for (const QString& to : local + QStringList{"chrome://version"})
         QTest::addRow("redirect to %s", qPrintable(to.left(12))) << "redirect" << to << "error page";
     // The blank document the engine makes by itself is no page either.
@@ -298,7 +309,7 @@ void WebPanelSafetyTest::pageNavigations() {
     const int windows = QApplication::topLevelWidgets().size();
     TypeAddress(f->panel, page);
     server->forget();
-    QTest::keyClick(f->panel.Text7, Qt::Key_Return);
+    QTest::keyClick(f->panel.addressBox(), Qt::Key_Return);
     if (how != QLatin1String("script") || outcome != QLatin1String("loads"))
         QTRY_COMPARE_WITH_TIMEOUT(f->view()->title(), QStringLiteral("NAV"), kLoadTimeoutMs);
     if (clicked) {
@@ -324,6 +335,10 @@ void WebPanelSafetyTest::pageNavigations() {
     } else {
         QCOMPARE(f->view()->url().path(), QStringLiteral("/redirect"));
         QVERIFY(PageText(f->view()).contains(QLatin1String("ERR_UNSAFE_REDIRECT")));
+        QVERIFY(f->panel.Notice() && f->panel.Notice()->isVisible());
+        QCOMPARE(f->panel.Notice()->text(),
+                 WebPanel::UnsafeRedirectPageText.arg(f->view()->url().toString()));
+        QVERIFY(!f->view()->isVisible());
     }
     QCOMPARE(opened(), QString());
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);

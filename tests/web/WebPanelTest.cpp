@@ -1,10 +1,10 @@
 // The web page panel against pages served by the test itself on 127.0.0.1: the address box,
-// go and Enter, back and forward, an unreachable address, the built-in home page, and the
-// window opening and closing the panel.
+// go and Enter, back and forward, a refused and an unreachable address, the built-in home page,
+// and the window opening and closing the panel.
 
 #include "support/FakeGame.h"
 #include "link/GameLink.h"
-#include "guides/GuidePanels.h"
+#include "window/AboutPanel.h"
 #include "window/MainWindow.h"
 #include "web/WebPanel.h"
 #include "EngineView.h"
@@ -38,7 +38,7 @@ private slots:
     void unusableAddressKeepsThePage_data();
     void unusableAddressKeepsThePage();
     void backAndForwardFollowTheHistory();
-    void unreachableAddressShowsTheErrorPage();
+    void unreachableAddressShowsVelmorsOwnPage();
     void builtInHomePage();
     void homePageAndPagesShareOneHistory();
     void windowOpensAndClosesThePanel();
@@ -47,25 +47,25 @@ private slots:
 void WebPanelTest::controls() {
     QWidget window;
     WebPanel panel(QStringLiteral("http://127.0.0.1:1/home"), &window);
-    QCOMPARE(panel.Label9->text(), QStringLiteral("地址"));
-    QCOMPARE(panel.Label9->geometry(), QRect(0, 0, 28, 14));
+    QCOMPARE(panel.addressLabel()->text(), QStringLiteral("地址"));
+    QCOMPARE(panel.addressLabel()->geometry(), QRect(0, 0, 28, 14));
     // Black on the system's window colour, which is the text boxes' white, not the dialog grey.
-    QVERIFY(panel.Label9->autoFillBackground());
-    QCOMPARE(panel.Label9->palette().color(panel.Label9->backgroundRole()),
+    QVERIFY(panel.addressLabel()->autoFillBackground());
+    QCOMPARE(panel.addressLabel()->palette().color(panel.addressLabel()->backgroundRole()),
              QApplication::palette().color(QPalette::Base));
-    QCOMPARE(panel.Label9->palette().color(panel.Label9->foregroundRole()), QColor(Qt::black));
-    QVERIFY(panel.Text7->isEditable());
-    QCOMPARE(panel.Text7->count(), 0);
-    QCOMPARE(panel.Text7->currentText(), QStringLiteral("http://127.0.0.1:1/home"));
-    QCOMPARE(panel.Text7->geometry(), QRect(32, 0, 217, 20));
+    QCOMPARE(panel.addressLabel()->palette().color(panel.addressLabel()->foregroundRole()), QColor(Qt::black));
+    QVERIFY(panel.addressBox()->isEditable());
+    QCOMPARE(panel.addressBox()->count(), 0);
+    QCOMPARE(panel.addressBox()->currentText(), QStringLiteral("http://127.0.0.1:1/home"));
+    QCOMPARE(panel.addressBox()->geometry(), QRect(32, 0, 217, 20));
     const struct {
         QPushButton* button;
         const char* caption;
         QRect at;
-    } buttons[] = {{panel.Command1, "转到", QRect(248, 0, 41, 17)},
-                   {panel.Command3, "←", QRect(288, 0, 17, 17)},
-                   {panel.Command4, "→", QRect(304, 0, 17, 17)},
-                   {panel.Command2, "关闭网页", QRect(320, 0, 73, 17)}};
+    } buttons[] = {{panel.goButton(), "转到", QRect(248, 0, 41, 17)},
+                   {panel.backButton(), "←", QRect(288, 0, 17, 17)},
+                   {panel.forwardButton(), "→", QRect(304, 0, 17, 17)},
+                   {panel.closeButton(), "关闭网页", QRect(320, 0, 73, 17)}};
     for (const auto& b : buttons) {
         QCOMPARE(b.button->text(), QString::fromUtf8(b.caption));
         QCOMPARE(b.button->geometry(), b.at);
@@ -94,27 +94,33 @@ void WebPanelTest::goAndEnterLoadTheTypedAddress() {
     const QString typed = withoutScheme ? address.mid(QStringLiteral("http://").size()) : address;
     TypeAddress(f.panel, typed);
     if (byEnter)
-        QTest::keyClick(f.panel.Text7, Qt::Key_Return);
+        QTest::keyClick(f.panel.addressBox(), Qt::Key_Return);
     else
-        QTest::mouseClick(f.panel.Command1, Qt::LeftButton);
+        QTest::mouseClick(f.panel.goButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("B"), kLoadTimeoutMs);
     QCOMPARE(f.view()->url(), QUrl(address));
     QCOMPARE(History(f.view()), QStringList({server.url(QStringLiteral("/a")), address}));
     QCOMPARE(server.pages(), QStringList({QStringLiteral("/a"), QStringLiteral("/b")}));
-    // The box keeps the text as typed and collects no entries.
-    QCOMPARE(f.panel.Text7->currentText(), typed);
-    QCOMPARE(f.panel.Text7->count(), 0);
+    // The box says the page's address, completed where the scheme was left out, and collects no
+    // entries.
+    QCOMPARE(f.panel.addressBox()->currentText(), address);
+    QCOMPARE(f.panel.addressBox()->count(), 0);
 }
 
 void WebPanelTest::unusableAddressKeepsThePage_data() {
     QTest::addColumn<QString>("address");
-    QTest::newRow("a path without a host") << QStringLiteral("/b");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("space in the host") << QStringLiteral("http://127.0.0 .1:%1/b");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a path without a host") << QStringLiteral("/b") << WebPanel::NotAnAddressReason;
+    QTest::newRow("empty") << QString() << WebPanel::EmptyAddressReason;
+    QTest::newRow("space in the host")
+        << QStringLiteral("http://127.0.0 .1:%1/b") << WebPanel::NotAnAddressReason;
+    QTest::newRow("another program's") << QStringLiteral("mailto:a@example.invalid")
+                                       << WebPanel::OtherProgramReason;
 }
 
 void WebPanelTest::unusableAddressKeepsThePage() {
     QFETCH(QString, address);
+    QFETCH(QString, reason);
     PageServer server;
     Fixture f(server.url(QStringLiteral("/a")));
     QVERIFY(f.homeLoaded());
@@ -127,8 +133,24 @@ void WebPanelTest::unusableAddressKeepsThePage() {
     f.panel.Command1_Click();
     // The address is refused and the page stays (the engine alone would start loading a blank
     // page at once).
+    // The page area says why, over the page; the box keeps the text as typed.
+    QCOMPARE(f.panel.showing(), WebPanel::Showing::Notice);
+    QVERIFY(f.panel.Notice()->isVisible());
+    QVERIFY(!f.view()->isVisible());
+    QCOMPARE(f.panel.Notice()->text(), WebPanel::RefusedText.arg(address, reason));
+    QCOMPARE(f.panel.addressBox()->currentText(), address);
     QVERIFY(!started.wait(1000));
     QCOMPARE(f.view()->title(), QStringLiteral("A"));
+    // ← shows the page as it was, → the notice again.
+    QTest::mouseClick(f.panel.backButton(), Qt::LeftButton);
+    QCOMPARE(f.panel.showing(), WebPanel::Showing::Page);
+    QVERIFY(f.view()->isVisible());
+    QVERIFY(!f.panel.Notice()->isVisible());
+    QCOMPARE(f.panel.addressBox()->currentText(), server.url(QStringLiteral("/a")));
+    QTest::mouseClick(f.panel.forwardButton(), Qt::LeftButton);
+    QCOMPARE(f.panel.showing(), WebPanel::Showing::Notice);
+    QCOMPARE(f.panel.addressBox()->currentText(), address);
+    QCOMPARE(started.count(), 0);
     // The next real navigation works, and the history holds no trace of the refused one.
     TypeAddress(f.panel, server.url(QStringLiteral("/c")));
     f.panel.Command1_Click();
@@ -145,52 +167,74 @@ void WebPanelTest::backAndForwardFollowTheHistory() {
     QVERIFY(f.homeLoaded());
 
     // "←" with no earlier page does nothing: the history still starts at the home page.
-    QTest::mouseClick(f.panel.Command3, Qt::LeftButton);
+    QTest::mouseClick(f.panel.backButton(), Qt::LeftButton);
     TypeAddress(f.panel, b);
-    QTest::mouseClick(f.panel.Command1, Qt::LeftButton);
+    QTest::mouseClick(f.panel.goButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("B"), kLoadTimeoutMs);
     QCOMPARE(History(f.view()), QStringList({a, b}));
 
     // Follow the page's own link to C with a click (a page that navigates by script, without
-    // the user, is skipped by the browser's back and forward); the address box is not told.
+    // the user, is skipped by the browser's back and forward); the address box follows it.
     QTest::mouseClick(f.view()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
     QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("C"), kLoadTimeoutMs);
 
+    QTRY_COMPARE(f.panel.addressBox()->currentText(), server.url(QStringLiteral("/c")));
+    // The box follows the page ← and → go to.
     const struct {
         QPushButton* button;
         const char* title;
-    } steps[] = {{f.panel.Command3, "B"}, {f.panel.Command3, "A"},
-                 {f.panel.Command4, "B"}, {f.panel.Command4, "C"}};
+    } steps[] = {{f.panel.backButton(), "B"}, {f.panel.backButton(), "A"},
+                 {f.panel.forwardButton(), "B"}, {f.panel.forwardButton(), "C"}};
     for (const auto& step : steps) {
         QTest::mouseClick(step.button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QString::fromLatin1(step.title), kLoadTimeoutMs);
-        QCOMPARE(f.panel.Text7->currentText(), b);
+        QCOMPARE(f.panel.addressBox()->currentText(),
+                 server.url(u'/' + QString::fromLatin1(step.title).toLower()));
     }
     // "→" with no later page does nothing: "←" then goes back one page from C.
-    QTest::mouseClick(f.panel.Command4, Qt::LeftButton);
-    QTest::mouseClick(f.panel.Command3, Qt::LeftButton);
+    QTest::mouseClick(f.panel.forwardButton(), Qt::LeftButton);
+    QTest::mouseClick(f.panel.backButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("B"), kLoadTimeoutMs);
     QCOMPARE(f.view()->history()->currentItemIndex(), 1);
 }
 
-void WebPanelTest::unreachableAddressShowsTheErrorPage() {
+void WebPanelTest::unreachableAddressShowsVelmorsOwnPage() {
     PageServer server;
-    Fixture f(server.url(QStringLiteral("/a")));
+    const QString a = server.url(QStringLiteral("/a"));
+    Fixture f(a);
     QVERIFY(f.homeLoaded());
 
     const QString nowhere = QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort());
     QSignalSpy finished(f.view(), &QWebEngineView::loadFinished);
     TypeAddress(f.panel, nowhere);
-    QTest::keyClick(f.panel.Text7, Qt::Key_Return);
+    QTest::keyClick(f.panel.addressBox(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeoutMs);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
+    // The engine's own error page is there, in English, but covered by the program's own page.
     QVERIFY(PageText(f.view()).contains(QLatin1String("ERR_CONNECTION_REFUSED")));
-    QCOMPARE(f.panel.Text7->currentText(), nowhere);
+    QTRY_VERIFY(f.panel.Notice() && f.panel.Notice()->isVisible());
+    QCOMPARE(f.panel.Notice()->text(), WebPanel::UnreachablePageText.arg(nowhere));
+    QVERIFY(!f.view()->isVisible());
+    QCOMPARE(f.panel.showing(), WebPanel::Showing::Page);
+    QCOMPARE(f.panel.addressBox()->currentText(), nowhere);
+
+    // ← goes back to the page before it, → to the unreachable one, which is tried again.
+    QTest::mouseClick(f.panel.backButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_VERIFY(f.view()->isVisible());
+    QVERIFY(!f.panel.Notice()->isVisible());
+    QCOMPARE(f.panel.addressBox()->currentText(), a);
+    QTest::mouseClick(f.panel.forwardButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.panel.Notice()->isVisible(), kLoadTimeoutMs);
+    QCOMPARE(f.panel.Notice()->text(), WebPanel::UnreachablePageText.arg(nowhere));
+    QCOMPARE(f.panel.addressBox()->currentText(), nowhere);
 
     // And the panel goes on working.
     TypeAddress(f.panel, server.url(QStringLiteral("/b")));
-    QTest::mouseClick(f.panel.Command1, Qt::LeftButton);
+    QTest::mouseClick(f.panel.goButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTRY_VERIFY(f.view()->isVisible());
+    QVERIFY(!f.panel.Notice()->isVisible());
 }
 
 void WebPanelTest::builtInHomePage() {
@@ -204,6 +248,7 @@ void WebPanelTest::builtInHomePage() {
     QVERIFY(panel.HomeView()->isVisible());
     QVERIFY(!panel.hasBrowser());
     QCOMPARE(panel.HomeView()->documentTitle(), QStringLiteral("Velmor修改器 使用说明"));
+    QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
     const QString text = panel.HomeView()->toPlainText();
     for (const char* needed : {"物品修改", "屬性修改", "隊伍修改", "网页", "物品拣拾", "八卦图",
                                "武将召回", "关于", "kernel.yama.ptrace_scope", "sudo",
@@ -226,14 +271,14 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
     panel.LoadHomePage();
     QVERIFY(!panel.hasBrowser());
     // Back and forward from the home page with nothing beside it do nothing.
-    QTest::mouseClick(panel.Command3, Qt::LeftButton);
-    QTest::mouseClick(panel.Command4, Qt::LeftButton);
+    QTest::mouseClick(panel.backButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.forwardButton(), Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
     QVERIFY(!panel.hasBrowser());
 
     // The first web page brings the engine in.
     TypeAddress(panel, a);
-    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QTest::keyClick(panel.addressBox(), Qt::Key_Return);
     QVERIFY(panel.hasBrowser());
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
@@ -242,23 +287,25 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
 
     // ← from the first web page: the home page; → the page again, unloaded.
     QSignalSpy started(velmor::test::Browser(panel), &QWebEngineView::loadStarted);
-    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QTest::mouseClick(panel.backButton(), Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
     QVERIFY(panel.HomeView()->isVisible());
     QVERIFY(!velmor::test::Browser(panel)->isVisible());
-    QTest::mouseClick(panel.Command4, Qt::LeftButton);
+    QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
+    QTest::mouseClick(panel.forwardButton(), Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
     QCOMPARE(velmor::test::Browser(panel)->title(), QStringLiteral("A"));
+    QCOMPARE(panel.addressBox()->currentText(), a);
     QCOMPARE(started.count(), 0);
 
     // Within the pages, the engine's own history.
     TypeAddress(panel, b);
-    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QTest::keyClick(panel.addressBox(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"), kLoadTimeoutMs);
-    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QTest::mouseClick(panel.backButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
-    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QTest::mouseClick(panel.backButton(), Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
 
     // A new page from the home page starts afresh there: ← from it is the home page again, and
@@ -266,15 +313,22 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
     emit panel.HomeView()->anchorClicked(QUrl(b));
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"), kLoadTimeoutMs);
-    QTest::mouseClick(panel.Command3, Qt::LeftButton);
+    QTest::mouseClick(panel.backButton(), Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
 
     // The home page's own address goes to the home page; other links of it are not followed.
     TypeAddress(panel, a);
-    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QTest::keyClick(panel.addressBox(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     TypeAddress(panel, QStringLiteral("qrc:/web/home.html"));
-    QTest::keyClick(panel.Text7, Qt::Key_Return);
+    QTest::keyClick(panel.addressBox(), Qt::Key_Return);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Home);
+    QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
+    // Its readable name, confirmed in the box, is the home page too.
+    QTest::mouseClick(panel.forwardButton(), Qt::LeftButton);
+    QCOMPARE(panel.showing(), WebPanel::Showing::Page);
+    panel.addressBox()->setEditText(WebPanel::HomePageName);
+    QTest::keyClick(panel.addressBox(), Qt::Key_Return);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
     for (const char* link : {"file:///etc/passwd", "mailto:a@b.c", "qrc:/guides/wei.txt"}) {
         emit panel.HomeView()->anchorClicked(QUrl(QString::fromLatin1(link)));
@@ -295,17 +349,17 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     QTRY_VERIFY_WITH_TIMEOUT(web->hasBrowser(), kLoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QVERIFY(!web->isVisible());
-    QCOMPARE(web->Text7->currentText(), a);
+    QCOMPARE(web->addressBox()->currentText(), a);
 
     const QSize normal = window.size();
     window.cmdwy->click();
     QVERIFY(web->isVisible());
     QCOMPARE(window.size(), QSize(normal.width(), normal.height() + 2000 / 15));
     TypeAddress(*web, b);
-    QTest::keyClick(web->Text7, Qt::Key_Enter);
+    QTest::keyClick(web->addressBox(), Qt::Key_Enter);
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("B"), kLoadTimeoutMs);
 
-    QTest::mouseClick(web->Command2, Qt::LeftButton);
+    QTest::mouseClick(web->closeButton(), Qt::LeftButton);
     QVERIFY(!web->isVisible());
     QCOMPARE(window.size(), normal);
     QVERIFY(window.faegy->isVisible());
@@ -313,9 +367,9 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     // Reopened: the same page, history and address text.
     window.cmdwy->click();
     QCOMPARE(velmor::test::Browser(*web)->title(), QStringLiteral("B"));
-    QCOMPARE(web->Text7->currentText(), b);
+    QCOMPARE(web->addressBox()->currentText(), b);
     QCOMPARE(History(velmor::test::Browser(*web)), QStringList({a, b}));
-    QTest::mouseClick(web->Command3, Qt::LeftButton);
+    QTest::mouseClick(web->backButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), kLoadTimeoutMs);
     QCOMPARE(server.pages().first(), QStringLiteral("/a"));
 }

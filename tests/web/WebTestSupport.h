@@ -102,8 +102,8 @@ private:
 
 // Keys go where the keyboard sends them: to the box, which passes them to its line edit.
 inline void TypeAddress(WebPanel& panel, const QString& text) {
-    panel.Text7->lineEdit()->clear();
-    QTest::keyClicks(panel.Text7, text);
+    panel.addressBox()->lineEdit()->clear();
+    QTest::keyClicks(panel.addressBox(), text);
 }
 
 inline QStringList History(QWebEngineView* view) {

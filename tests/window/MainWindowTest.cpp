@@ -16,6 +16,8 @@
 #include "team/TeamPanel.h"
 #include "ui/TypedLengthEdit.h"
 #include "web/WebPanel.h"
+#include "window/AboutPanel.h"
+#include "window/DiagramPicture.h"
 #include "window/NoticeBar.h"
 #include "window/PlayerNotices.h"
 
@@ -165,7 +167,7 @@ void MainWindowTest::hiddenPanelsComeAfterTheFirstPaint() {
         window.cmdwy->click();
         QTRY_VERIFY(window.faesx);
         QVERIFY(!window.faesx->isEnabled());
-        window.farwy->Command2->click();
+        window.farwy->closeButton()->click();
         QVERIFY(window.faesx->isEnabled());
     }
 }
@@ -236,7 +238,7 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     QTest::keyClick(&f.window, Qt::Key_Escape);
     QCOMPARE(f.game.lookups(), lookups);
 
-    f.window.farwy->Command2->click();
+    f.window.farwy->closeButton()->click();
     VerifyClientSize(f.window, NormalClient);
     QCOMPARE(f.visibility(), QStringLiteral("01000000"));
     QVERIFY(f.window.cmdwp->isEnabled());
