@@ -1,7 +1,6 @@
 #include "GeneralsGuidePanel.h"
 
 #include "GuideBox.h"
-#include "GuideTexts.h"
 #include "ui/Look.h"
 
 #include <QPushButton>
@@ -15,69 +14,73 @@ namespace {
 // The system's window-frame colour, which the guide box takes as its background: black on every
 // usual desktop theme, and the page is designed around cyan on black.
 const QColor WindowFrameColour(0, 0, 0);
+
+// Each faction: its button above the guide box and the hidden box its text is stored in (the
+// stores sit where they were laid out, under the guide box).
+struct FactionRow {
+    GuideText faction;
+    const char* button;
+    const char* caption;
+    int buttonLeft;
+    const char* store;
+    int storeLeft;
+    void (GeneralsGuidePanel::*click)();
+};
+const FactionRow FactionRows[] = {
+    {GuideText::Wei, "cmdwei", "曹操：魏国", 0, "Text3", 0, &GeneralsGuidePanel::cmdwei_Click},
+    {GuideText::Shu, "cmdshu", "刘备：蜀国", 1200, "Text4", 600, &GeneralsGuidePanel::cmdshu_Click},
+    {GuideText::Wu, "cmdwu", "孙权：吴国", 2400, "Text5", 1200, &GeneralsGuidePanel::cmdwu_Click},
+    {GuideText::Others, "cmdqita", "其他", 3600, "Text6", 1920, &GeneralsGuidePanel::cmdqita_Click},
+};
 } // namespace
 
 GeneralsGuidePanel::GeneralsGuidePanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("faewj"));
     setStyleSheet(QStringLiteral("QFrame#faewj { background: black; }"));
 
-    cmdwei = factionButton("cmdwei", QStringLiteral("曹操：魏国"), 0);
-    cmdshu = factionButton("cmdshu", QStringLiteral("刘备：蜀国"), 1200);
-    cmdwu = factionButton("cmdwu", QStringLiteral("孙权：吴国"), 2400);
-    cmdqita = factionButton("cmdqita", QStringLiteral("其他"), 3600);
+    // The buttons first, as the keyboard's focus goes through them before the guide box.
+    for (const FactionRow& row : FactionRows) {
+        auto* b = new QPushButton(QString::fromUtf8(row.caption), this);
+        b->setObjectName(QLatin1String(row.button));
+        b->setFont(look::SongFont(9, false));
+        look::Place(b, row.buttonLeft, 0, 1215, 255);
+        connect(b, &QPushButton::clicked, this, row.click);
+        factionButtons_.at(index(row.faction)) = b;
+    }
 
-    Text1 = MakeGuideBox(this, "Text1", QColor(0, 255, 255), WindowFrameColour);
-    look::Place(Text1, 0, 240, 4815, 3375);
+    Text1_ = MakeGuideBox(this, "Text1", QColor(0, 255, 255), WindowFrameColour);
+    look::Place(Text1_, 0, 240, 4815, 3375);
 
-    // The stores are never shown; they sit where they were laid out, under the guide box.
-    Text3 = storeBox("Text3", StoredText(GuideText::Wei), 0);
-    Text4 = storeBox("Text4", StoredText(GuideText::Shu), 600);
-    Text5 = storeBox("Text5", StoredText(GuideText::Wu), 1200);
-    Text6 = storeBox("Text6", StoredText(GuideText::Others), 1920);
+    for (const FactionRow& row : FactionRows) {
+        auto* store = new QPlainTextEdit(this);
+        store->setObjectName(QLatin1String(row.store));
+        look::Place(store, row.storeLeft, 2880, 2055, 750);
+        store->setPlainText(StoredText(row.faction));
+        store->hide();
+        storeBoxes_.at(index(row.faction)) = store;
+    }
 
     // The buttons reach one pixel down into the guide box: keep them in front of it.
-    for (QPushButton* b : {cmdwei, cmdshu, cmdwu, cmdqita})
+    for (QPushButton* b : factionButtons_)
         b->raise();
-
-    connect(cmdwei, &QPushButton::clicked, this, &GeneralsGuidePanel::cmdwei_Click);
-    connect(cmdshu, &QPushButton::clicked, this, &GeneralsGuidePanel::cmdshu_Click);
-    connect(cmdwu, &QPushButton::clicked, this, &GeneralsGuidePanel::cmdwu_Click);
-    connect(cmdqita, &QPushButton::clicked, this, &GeneralsGuidePanel::cmdqita_Click);
 }
 
-QPushButton* GeneralsGuidePanel::factionButton(const char* name, const QString& caption, int left) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QLatin1String(name));
-    b->setFont(look::SongFont(9, false));
-    look::Place(b, left, 0, 1215, 255);
-    return b;
-}
-
-QPlainTextEdit* GeneralsGuidePanel::storeBox(const char* name, const QString& text, int left) {
-    auto* box = new QPlainTextEdit(this);
-    box->setObjectName(QLatin1String(name));
-    look::Place(box, left, 2880, 2055, 750);
-    box->setPlainText(text);
-    box->hide();
-    return box;
-}
-
-void GeneralsGuidePanel::showGuide(const QPlainTextEdit* store) {
+void GeneralsGuidePanel::showGuide(GuideText faction) {
     // A new text puts the caret and the scroll position at the top.
-    Text1->setPlainText(store->toPlainText());
+    Text1_->setPlainText(storeBox(faction)->toPlainText());
 }
 
 void GeneralsGuidePanel::cmdwei_Click() {
-    showGuide(Text3);
+    showGuide(GuideText::Wei);
 }
 void GeneralsGuidePanel::cmdshu_Click() {
-    showGuide(Text4);
+    showGuide(GuideText::Shu);
 }
 void GeneralsGuidePanel::cmdwu_Click() {
-    showGuide(Text5);
+    showGuide(GuideText::Wu);
 }
 void GeneralsGuidePanel::cmdqita_Click() {
-    showGuide(Text6);
+    showGuide(GuideText::Others);
 }
 
 } // namespace velmor

@@ -1,8 +1,6 @@
 #pragma once
-// The read-only pages: the generals recall guide (faewj), the item pick-up guide (farwpjsh),
-// the about page (faegy) and the eight-trigram diagram (Image3).
+// The two guide pages: the generals recall guide (faewj) and the item pick-up guide (farwpjsh).
+// The about page and the diagram are the window's own (window/).
 
-#include "window/AboutPanel.h"
-#include "window/DiagramPicture.h"
 #include "GeneralsGuidePanel.h"
 #include "PickupGuidePanel.h"

@@ -8,9 +8,9 @@ namespace velmor {
 
 PickupGuidePanel::PickupGuidePanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("farwpjsh"));
-    Text2 = MakeGuideBox(this, "Text2", QColor(0, 255, 255), Qt::black);
-    look::Place(Text2, 0, 0, 4815, 3615);
-    Text2->setPlainText(guides::StoredText(guides::GuideText::Pickup));
+    Text2_ = MakeGuideBox(this, "Text2", QColor(0, 255, 255), Qt::black);
+    look::Place(Text2_, 0, 0, 4815, 3615);
+    Text2_->setPlainText(guides::StoredText(guides::GuideText::Pickup));
 }
 
 } // namespace velmor

@@ -13,7 +13,11 @@ class PickupGuidePanel : public QFrame {
 public:
     explicit PickupGuidePanel(QWidget* parent);
 
-    QPlainTextEdit* Text2 = nullptr;
+    // Text2, the box the guide is shown in.
+    QPlainTextEdit* guideBox() const { return Text2_; }
+
+private:
+    QPlainTextEdit* Text2_ = nullptr;
 };
 
 } // namespace velmor

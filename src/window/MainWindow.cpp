@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "AboutPanel.h"
+#include "DiagramPicture.h"
 #include "NoticeBar.h"
 #include "PlayerNotices.h"
 

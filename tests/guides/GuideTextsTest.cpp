@@ -7,6 +7,7 @@
 #include "ui/Look.h"
 #include "guides/PickupGuidePanel.h"
 
+#include <QCryptographicHash>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -361,6 +362,8 @@ private slots:
     void storedTextsAreCrLfLinesWithOneTrailingSpace_data();
     void storedTextsAreCrLfLinesWithOneTrailingSpace();
     void firstWeiEntryIsWordForWord();
+    void everyTextIsPinnedByteForByte_data();
+    void everyTextIsPinnedByteForByte();
     void pickupGuideMatchesItsTable();
     void pagesAreLaidOutAndColoured();
     void factionButtonsReplaceTheWholeGuide();
@@ -430,6 +433,33 @@ void GuideTextsTest::firstWeiEntryIsWordForWord() {
     QCOMPARE(lines.value(FirstWeiEntry.size()), QString()); // the gap before 典韦
 }
 
+// One changed character anywhere in a text changes its digest. The digests are of the texts as
+// written for the pages; a deliberate change of a text comes with its new digest here.
+void GuideTextsTest::everyTextIsPinnedByteForByte_data() {
+    QTest::addColumn<GuideText>("text");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QByteArray>("sha256");
+    QTest::newRow("魏") << GuideText::Wei << 5757
+                       << QByteArray("18d30dd946d3b14d4739c2ba9b31cf21087ce73aea2cc1f33460d11335e623c9");
+    QTest::newRow("蜀") << GuideText::Shu << 7060
+                       << QByteArray("d7c4bd4499b5cd9e11fc0a95d8c11465078bac38e4728c8a7a33917b172b0107");
+    QTest::newRow("吴") << GuideText::Wu << 6833
+                       << QByteArray("70f86ef011d57f57154ba1c4e82e6b43fc4ccea5c00f0999a8c91839f751d037");
+    QTest::newRow("其他") << GuideText::Others << 7195
+                        << QByteArray("adba82adeebadab726a48c117d4c7e2e39d45a2e6f55680ca599902ac2295906");
+    QTest::newRow("pick-up") << GuideText::Pickup << 2619
+                             << QByteArray("54de0330467db086272f22ab0ef430ebdbbe97a0d35fadb6c169bf4887b9f32c");
+}
+
+void GuideTextsTest::everyTextIsPinnedByteForByte() {
+    QFETCH(GuideText, text);
+    QFETCH(int, bytes);
+    QFETCH(QByteArray, sha256);
+    const QByteArray stored = StoredBytes(text);
+    QCOMPARE(stored.size(), bytes);
+    QCOMPARE(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex(), sha256);
+}
+
 void GuideTextsTest::pickupGuideMatchesItsTable() {
     const QString text = StoredText(GuideText::Pickup);
     QCOMPARE(text.size(), 1011);
@@ -460,22 +490,23 @@ void GuideTextsTest::pagesAreLaidOutAndColoured() {
         QPushButton* button;
         const char* caption;
         int left;
-    } buttons[] = {{generals.cmdwei, "曹操：魏国", 0},
-                   {generals.cmdshu, "刘备：蜀国", 1200},
-                   {generals.cmdwu, "孙权：吴国", 2400},
-                   {generals.cmdqita, "其他", 3600}};
+    } buttons[] = {{generals.factionButton(GuideText::Wei), "曹操：魏国", 0},
+                   {generals.factionButton(GuideText::Shu), "刘备：蜀国", 1200},
+                   {generals.factionButton(GuideText::Wu), "孙权：吴国", 2400},
+                   {generals.factionButton(GuideText::Others), "其他", 3600}};
     for (const auto& b : buttons) {
         QCOMPARE(b.button->text(), QString::fromUtf8(b.caption));
         QCOMPARE(b.button->geometry(), TwRect(b.left, 0, 1215, 255));
         QVERIFY(b.button->isVisible());
     }
-    QCOMPARE(generals.Text1->geometry(), TwRect(0, 240, 4815, 3375));
-    QCOMPARE(pickup.Text2->geometry(), TwRect(0, 0, 4815, 3615));
-    for (QPlainTextEdit* store : {generals.Text3, generals.Text4, generals.Text5, generals.Text6})
+    QCOMPARE(generals.guideBox()->geometry(), TwRect(0, 240, 4815, 3375));
+    QCOMPARE(pickup.guideBox()->geometry(), TwRect(0, 0, 4815, 3615));
+    for (QPlainTextEdit* store : {generals.storeBox(GuideText::Wei), generals.storeBox(GuideText::Shu),
+                                   generals.storeBox(GuideText::Wu), generals.storeBox(GuideText::Others)})
         QVERIFY(!store->isVisible());
 
     const QColor cyan(0, 255, 255);
-    for (QPlainTextEdit* box : {generals.Text1, pickup.Text2}) {
+    for (QPlainTextEdit* box : {generals.guideBox(), pickup.guideBox()}) {
         QCOMPARE(box->palette().color(QPalette::Text), cyan);
         QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -483,20 +514,20 @@ void GuideTextsTest::pagesAreLaidOutAndColoured() {
         QVERIFY(!box->isReadOnly());
     }
     // The guide box is empty until a faction is chosen.
-    QVERIFY(generals.Text1->toPlainText().isEmpty());
+    QVERIFY(generals.guideBox()->toPlainText().isEmpty());
 }
 
 void GuideTextsTest::factionButtonsReplaceTheWholeGuide() {
     GeneralsGuidePanel panel(nullptr);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QPlainTextEdit* guide = panel.Text1;
+    QPlainTextEdit* guide = panel.guideBox();
 
     // Typing first: the faction button must throw the typed text away.
     guide->setFocus();
     QTest::keyClicks(guide, QStringLiteral("my notes"));
     QCOMPARE(guide->toPlainText(), QStringLiteral("my notes"));
-    QTest::mouseClick(panel.cmdqita, Qt::LeftButton);
+    QTest::mouseClick(panel.factionButton(GuideText::Others), Qt::LeftButton);
     QVERIFY(guide->toPlainText().startsWith(QStringLiteral("一、张角： \n")));
     QVERIFY(!guide->toPlainText().contains(QStringLiteral("my notes")));
     QCOMPARE(guide->toPlainText(), AsShown(StoredText(GuideText::Others)));
@@ -506,7 +537,7 @@ void GuideTextsTest::factionButtonsReplaceTheWholeGuide() {
     QTest::keyClicks(guide, QStringLiteral("more"));
     QCoreApplication::processEvents();
     QVERIFY(guide->verticalScrollBar()->value() > 0);
-    QTest::mouseClick(panel.cmdwei, Qt::LeftButton);
+    QTest::mouseClick(panel.factionButton(GuideText::Wei), Qt::LeftButton);
     QVERIFY(guide->toPlainText().startsWith(QStringLiteral("一、许褚： \n")));
     QCOMPARE(guide->toPlainText(), AsShown(StoredText(GuideText::Wei)));
     QCOMPARE(guide->textCursor().position(), 0);
@@ -517,24 +548,24 @@ void GuideTextsTest::factionButtonsReplaceTheWholeGuide() {
         QPushButton* button;
         GuideText text;
         const char* firstLine;
-    } factions[] = {{panel.cmdshu, GuideText::Shu, "一、黄忠： "},
-                    {panel.cmdwu, GuideText::Wu, "一、鲁肃： "},
-                    {panel.cmdqita, GuideText::Others, "一、张角： "},
-                    {panel.cmdwei, GuideText::Wei, "一、许褚： "}};
+    } factions[] = {{panel.factionButton(GuideText::Shu), GuideText::Shu, "一、黄忠： "},
+                    {panel.factionButton(GuideText::Wu), GuideText::Wu, "一、鲁肃： "},
+                    {panel.factionButton(GuideText::Others), GuideText::Others, "一、张角： "},
+                    {panel.factionButton(GuideText::Wei), GuideText::Wei, "一、许褚： "}};
     for (const auto& f : factions) {
         QTest::mouseClick(f.button, Qt::LeftButton);
         QCOMPARE(guide->toPlainText(), AsShown(StoredText(f.text)));
         QCOMPARE(guide->document()->firstBlock().text(), QString::fromUtf8(f.firstLine));
     }
     // The stores themselves never change.
-    QCOMPARE(panel.Text6->toPlainText(), AsShown(StoredText(GuideText::Others)));
+    QCOMPARE(panel.storeBox(GuideText::Others)->toPlainText(), AsShown(StoredText(GuideText::Others)));
 }
 
 void GuideTextsTest::pickupPageShowsItsText() {
     PickupGuidePanel panel(nullptr);
     panel.show();
-    QCOMPARE(panel.Text2->toPlainText(), AsShown(StoredText(GuideText::Pickup)));
-    QCOMPARE(panel.Text2->document()->findBlockByNumber(49).text(),
+    QCOMPARE(panel.guideBox()->toPlainText(), AsShown(StoredText(GuideText::Pickup)));
+    QCOMPARE(panel.guideBox()->document()->findBlockByNumber(49).text(),
              QStringLiteral("匈奴-匈奴北区市集的右下角箭袋（文王挂签）"));
 }
 
