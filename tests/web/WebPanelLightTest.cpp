@@ -84,16 +84,18 @@ private slots:
         absent << "sudo" << "ptrace_scope" << "Yama" << "yama" << "velmor --run" << "root"
                << "终端";
 #else
-        present << "sudo velmor" << "kernel.yama.ptrace_scope" << "velmor --run -- %command%"
-                << "root";
+        present << "sudo velmor" << "kernel.yama.ptrace_scope" << "velmor --run -- %command%";
         absent << "管理员";
 #endif
 #ifdef VELMOR_WEB_ENGINE
         present << "就是本页所在的小浏览器" << "只显示 http 和 https 网页以及本页";
         absent << "默认浏览器";
+#ifndef Q_OS_WIN
+        present << "以 root 权限运行修改器时不显示网页" << "这时网页面板不显示网页";
+#endif
 #else
         present << "默认浏览器" << "不在窗口里显示网页";
-        absent << "小浏览器";
+        absent << "小浏览器" << "不显示网页";
 #endif
         for (const QString& needed : present)
             QVERIFY2(text.contains(needed), qPrintable(needed));
