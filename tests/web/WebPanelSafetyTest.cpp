@@ -318,8 +318,11 @@ void WebPanelSafetyTest::pageNavigations() {
     }
     if (outcome == QLatin1String("loads")) {
         QTRY_VERIFY_WITH_TIMEOUT(server->pages().contains(QStringLiteral("/b")), kLoadTimeoutMs);
-        if (how != QLatin1String("frame"))
+        if (how != QLatin1String("frame")) {
             QTRY_COMPARE_WITH_TIMEOUT(f->view()->title(), QStringLiteral("B"), kLoadTimeoutMs);
+            QCOMPARE(f->panel.addressBox()->currentText(), f->view()->url().toString());
+        }
+        QVERIFY(f->view()->isVisible());
         return;
     }
     QTest::qWait(1500);
@@ -332,6 +335,10 @@ void WebPanelSafetyTest::pageNavigations() {
         QTest::qWait(1000);
         QCOMPARE(server->pages().count(QUrl(page).path()), served);
         QCOMPARE(f->view()->title(), QStringLiteral("NAV"));
+        // A navigation the rule stopped is no failure: the page itself stays in view.
+        QVERIFY(f->view()->isVisible());
+        QVERIFY(!f->panel.Notice() || !f->panel.Notice()->isVisible());
+        QCOMPARE(f->panel.addressBox()->currentText(), page);
     } else {
         QCOMPARE(f->view()->url().path(), QStringLiteral("/redirect"));
         QVERIFY(PageText(f->view()).contains(QLatin1String("ERR_UNSAFE_REDIRECT")));
