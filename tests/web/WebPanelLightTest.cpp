@@ -56,7 +56,7 @@ private slots:
         // The address of an anchor of the home page scrolls to it.
         QScrollBar* bar = panel.HomeView()->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
-        Type(panel, QStringLiteral("qrc:/web/home.html#linux"));
+        Type(panel, QStringLiteral("qrc:/web/home.html#keys")); // an anchor of every build
         QTest::keyClick(panel.addressBox(), Qt::Key_Return);
         QVERIFY(bar->value() > 0);
         QCOMPARE(panel.showing(), WebPanel::Showing::Home);
