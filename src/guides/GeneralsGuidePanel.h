@@ -5,7 +5,6 @@
 #include "GuideTexts.h"
 
 #include <QFrame>
-
 #include <array>
 
 class QPlainTextEdit;

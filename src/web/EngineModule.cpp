@@ -10,7 +10,6 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
-
 #include <cstdlib>
 
 namespace velmor::web {

@@ -23,7 +23,9 @@
 
 // The built-in home page lives in this library's resources; a static library's resources
 // have to be pulled in by name.
-static void InitWebResources() { Q_INIT_RESOURCE(web); }
+static void InitWebResources() {
+    Q_INIT_RESOURCE(web);
+}
 
 namespace velmor {
 
@@ -143,8 +145,9 @@ QWidget* WebPanel::WebBrowser1() {
         if (!engine_) {
             if (!noModuleSaid) {
                 noModuleSaid = true;
-                std::fprintf(stderr, "velmor: the web page module cannot be used (%s), so the "
-                                     "web panel shows no web pages; reinstall Velmor\n",
+                std::fprintf(stderr,
+                             "velmor: the web page module cannot be used (%s), so the "
+                             "web panel shows no web pages; reinstall Velmor\n",
                              qPrintable(why.isEmpty() ? QStringLiteral("another build's") : why));
             }
             return nullptr;
@@ -277,8 +280,8 @@ void WebPanel::OpenWebPage(const QUrl& url) {
         return;
     }
     if (!WebBrowser1()) {
-        NoticeAbout(url.toString(), web::ShareOpenGLForEngine() ? NoEngineModuleNoticeText
-                                                                : NoOpenGLNoticeText);
+        NoticeAbout(url.toString(),
+                    web::ShareOpenGLForEngine() ? NoEngineModuleNoticeText : NoOpenGLNoticeText);
         return;
     }
     history_.pageOpening(url.toString().toStdString(), EngineHistory());
@@ -373,7 +376,9 @@ void WebPanel::Text7_KeyPress(int keyAscii) {
         Command1_Click();
 }
 
-void WebPanel::Command1_Click() { Navigate(Text7_->currentText()); }
+void WebPanel::Command1_Click() {
+    Navigate(Text7_->currentText());
+}
 
 void WebPanel::Command2_Click() {
     hide();
@@ -381,9 +386,13 @@ void WebPanel::Command2_Click() {
 }
 
 // Going back or forward past the ends of the history does nothing.
-void WebPanel::Command3_Click() { TakeStep(history_.back(EngineHistory())); }
+void WebPanel::Command3_Click() {
+    TakeStep(history_.back(EngineHistory()));
+}
 
-void WebPanel::Command4_Click() { TakeStep(history_.forward(EngineHistory())); }
+void WebPanel::Command4_Click() {
+    TakeStep(history_.forward(EngineHistory()));
+}
 
 bool WebPanel::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == Text7_ || watched == Text7_->lineEdit()) && event->type() == QEvent::KeyPress) {

@@ -15,7 +15,6 @@
 #include "WebHistory.h"
 
 #include <QFrame>
-
 #include <array>
 #include <memory>
 
@@ -48,20 +47,20 @@ public:
         "修改器以 root 权限运行时不显示网页。\n\n"
         "不用 root 也能修改游戏：用 velmor --run -- <游戏命令> 由修改器启动游戏；"
         "或者用运行游戏的同一个用户运行修改器，并把 kernel.yama.ptrace_scope 设为 0。");
-    static inline const QString NoOpenGLNoticeText = QStringLiteral(
-        "这台电脑的图形环境不能创建 OpenGL 绘图环境，所以无法显示网页。\n\n"
-        "修改器的其他功能照常可用。");
+    static inline const QString NoOpenGLNoticeText =
+        QStringLiteral("这台电脑的图形环境不能创建 OpenGL 绘图环境，所以无法显示网页。\n\n"
+                       "修改器的其他功能照常可用。");
     static inline const QString NoEngineModuleNoticeText = QStringLiteral(
         "修改器的网页组件缺失或已损坏，所以无法显示网页。重新安装修改器即可修复。\n\n"
         "修改器的其他功能照常可用。");
 
     // The build without the engine: %1 is the address.
-    static inline const QString HandedToBrowserText = QStringLiteral(
-        "已把这个网址交给默认浏览器打开：\n\n%1\n\n"
-        "这个版本的修改器不在窗口里显示网页，请到浏览器的窗口里查看。");
-    static inline const QString NoDefaultBrowserText = QStringLiteral(
-        "没能把这个网址交给默认浏览器：\n\n%1\n\n"
-        "这台电脑也许没有设定默认浏览器。可以把网址复制到浏览器里打开。");
+    static inline const QString HandedToBrowserText =
+        QStringLiteral("已把这个网址交给默认浏览器打开：\n\n%1\n\n"
+                       "这个版本的修改器不在窗口里显示网页，请到浏览器的窗口里查看。");
+    static inline const QString NoDefaultBrowserText =
+        QStringLiteral("没能把这个网址交给默认浏览器：\n\n%1\n\n"
+                       "这台电脑也许没有设定默认浏览器。可以把网址复制到浏览器里打开。");
 
     // A refused address: %1 the address as typed, %2 the reason.
     static inline const QString RefusedText = QStringLiteral("没有打开这个地址：\n\n%1\n\n%2");
@@ -80,14 +79,15 @@ public:
     static QString RefusalReason(web::Refusal refusal);
 
     // A page that could not be loaded, in place of the engine's error page: %1 the address.
-    static inline const QString UnreachablePageText = QStringLiteral(
-        "无法打开这个网页：\n\n%1\n\n"
-        "网络或这个网站现在无法访问。请检查网络连接和网址是否正确，稍后再试。");
-    static inline const QString UnsafeRedirectPageText = QStringLiteral(
-        "没有打开这个网页：\n\n%1\n\n"
-        "这个网站把浏览器转向了修改器不打开的地址（本机文件、写在地址里的数据或浏览器的内部页面）。");
-    static inline const QString CertificatePageText = QStringLiteral(
-        "没有打开这个网页：\n\n%1\n\n这个网站的安全证书无效，连接并不安全。");
+    static inline const QString UnreachablePageText =
+        QStringLiteral("无法打开这个网页：\n\n%1\n\n"
+                       "网络或这个网站现在无法访问。请检查网络连接和网址是否正确，稍后再试。");
+    static inline const QString UnsafeRedirectPageText =
+        QStringLiteral("没有打开这个网页：\n\n%1\n\n"
+                       "这个网站把浏览器转向了修改器不打开的地址（本机文件、写在地址里的数据或浏览"
+                       "器的内部页面）。");
+    static inline const QString CertificatePageText =
+        QStringLiteral("没有打开这个网页：\n\n%1\n\n这个网站的安全证书无效，连接并不安全。");
     static QString FailurePageText(web::PageFailure failure);
 
     // What the page area shows.
@@ -96,7 +96,8 @@ public:
     WebPanel(const QString& homePageUrl, QWidget* parent);
     ~WebPanel() override;
 
-    // Label9, Text7 and the buttons Command1 (转到), Command3 (←), Command4 (→), Command2 (关闭网页).
+    // Label9, Text7 and the buttons Command1 (转到), Command3 (←), Command4 (→), Command2
+    // (关闭网页).
     QLabel* addressLabel() const { return Label9_; }
     QComboBox* addressBox() const { return Text7_; }
     QPushButton* goButton() const { return buttons_[Go]; }
@@ -114,12 +115,18 @@ public:
     // a notice stands in its place).
     QWidget* WebBrowser1();
 #endif
-    bool hasBrowser() const { return browser_ != nullptr; }
+    bool hasBrowser() const {
+        return browser_ != nullptr;
+    }
     // Whether the engine may start here at all (not as root without the user's consent).
-    bool browserAllowed() const { return browserAllowed_; }
+    bool browserAllowed() const {
+        return browserAllowed_;
+    }
     // The panel's own page in the page area (a notice, or the page shown for one that could not
     // be loaded); null until one was needed.
-    QLabel* Notice() const { return notice_; }
+    QLabel* Notice() const {
+        return notice_;
+    }
 
     // Loads the home page once, after `window` has painted for the first time (or at once when
     // the panel is opened before that). A window that stages its own first paint calls
