@@ -16,7 +16,7 @@
 #include "items/Inventory.h"
 #include "items/ItemPanel.h"
 #include "link/LinuxProcessBackend.h"
-#include "items/ListBox.h"
+#include "ui/ListBox.h"
 #include "link/MemoryLayout.h"
 
 #include <QApplication>
@@ -145,6 +145,23 @@ void BM_RefreshInventory(benchmark::State& state) {
         state.SkipWithError("the view did not list 333 slots");
 }
 
+// The refresh's floor: what it cannot do without, one attach and one raw read of the bytes.
+void BM_AttachAndFloor(benchmark::State& state) {
+    std::uint8_t count[2];
+    std::vector<std::uint8_t> codes(2 * Slots), quantities(2 * Slots);
+    auto remote = [](std::uint32_t a) { return reinterpret_cast<void*>(std::uintptr_t{a}); };
+    iovec local[3] = {
+        {count, 2}, {codes.data(), codes.size()}, {quantities.data(), quantities.size()}};
+    iovec far[3] = {{remote(L::InvCount), 2},
+                    {remote(L::InvCodeB), codes.size()},
+                    {remote(L::InvQty), quantities.size()}};
+    const auto total = static_cast<ssize_t>(2 + codes.size() + quantities.size());
+    for (auto _ : state)
+        if (!g_link->AttachGame() || ::process_vm_readv(g_pid, local, 3, far, 3, 0) != total)
+            state.SkipWithError("attach or process_vm_readv failed");
+    benchmark::DoNotOptimize(codes.data());
+}
+
 void BM_AttachGame(benchmark::State& state) {
     for (auto _ : state)
         if (!g_link->AttachGame())
@@ -155,6 +172,7 @@ BENCHMARK(BM_Floor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadsBlocks)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadsByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AttachGame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AttachAndFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshInventory)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -162,7 +180,8 @@ void PrintRatios(const RatioReporter& r) {
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_ReadsByteByByte", "BM_ReadsBlocks"},  {"BM_ReadsBlocks", "BM_Floor"},
         {"BM_ReadsByteByByte", "BM_Floor"},        {"BM_RefreshByteByByte", "BM_RefreshInventory"},
-        {"BM_RefreshInventory", "BM_ReadsBlocks"}, {"BM_RefreshInventory", "BM_AttachGame"}};
+        {"BM_RefreshInventory", "BM_ReadsBlocks"}, {"BM_RefreshInventory", "BM_AttachGame"},
+        {"BM_RefreshInventory", "BM_AttachAndFloor"}};
     std::printf("\n%-22s %-22s %10s %10s %8s\n", "measured", "against", "us", "against us",
                 "ratio");
     for (const auto& [what, against] : pairs) {

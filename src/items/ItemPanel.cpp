@@ -1,7 +1,7 @@
 #include "ItemPanel.h"
 
 #include "data/ItemCatalogue.h"
-#include "ListBox.h"
+#include "ui/ListBox.h"
 #include "ui/Look.h"
 #include "ui/TypedLengthEdit.h"
 #include "data/NumberText.h"

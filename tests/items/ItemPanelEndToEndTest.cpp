@@ -7,7 +7,7 @@
 #include "data/ItemCatalogue.h"
 #include "items/ItemPanel.h"
 #include "link/PlatformBackend.h"
-#include "items/ListBox.h"
+#include "ui/ListBox.h"
 #include "tks-sim/GameAddresses.h"
 #include "support/SimGame.h"
 #include "data/StatusCaptions.h"

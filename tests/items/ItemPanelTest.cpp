@@ -6,7 +6,7 @@
 #include "support/FakeGame.h"
 #include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
-#include "items/ListBox.h"
+#include "ui/ListBox.h"
 #include "ui/Look.h"
 #include "link/MemoryLayout.h"
 #include "data/StatusCaptions.h"

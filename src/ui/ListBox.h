@@ -1,5 +1,5 @@
 #pragma once
-// A list box with the behaviour the item panel relies on:
+// A list box with the behaviour the item panel's lists rely on:
 // - the selected index is the selected row, -1 while nothing is selected;
 // - nothing becomes current or selected by itself (a plain list view makes its first row
 //   current when it gets focus with no current row);
