@@ -114,34 +114,37 @@ void BM_Floor(benchmark::State& state) {
     benchmark::DoNotOptimize(codes.data());
 }
 
-// The whole refresh done the plain way: attach, clear, byte reads, one row per slot.
+// The whole refresh with the plain reads: attach, clear, byte reads, the lists filled.
 void RefreshByteByByte(velmor::ItemPanel& p) {
     if (!g_link->AttachGame())
         return;
-    p.List2->clear();
-    p.List3->clear();
+    p.inventoryNames()->clear();
+    p.inventoryQuantities()->clear();
     Bytes inv;
     ReadByteByByte(inv);
+    QStringList names, quantities;
     for (std::size_t i = 0; i < inv.quantities.size() / 2; ++i) {
-        p.List3->addItem(QString::number(inv.quantities[2 * i]));
+        quantities << QString::number(inv.quantities[2 * i]);
         const auto item = velmor::ItemCatalogue::FindByCode(inv.codes[2 * i], inv.codes[2 * i + 1]);
         const std::string_view name = item ? velmor::ItemCatalogue::Entry(*item).name : "?";
-        p.List2->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
-    p.Label1[2]->setText(velmor::itemtexts::InventoryTotal(p.List2->count()));
+    p.inventoryNames()->addRows(names);
+    p.inventoryQuantities()->addRows(quantities);
+    p.inventoryTotal()->setText(velmor::itemtexts::InventoryTotal(p.inventoryNames()->count()));
 }
 
 void BM_RefreshByteByByte(benchmark::State& state) {
     for (auto _ : state)
         RefreshByteByByte(*g_panel);
-    if (g_panel->List2->count() != Slots)
+    if (g_panel->inventoryNames()->count() != Slots)
         state.SkipWithError("the view did not list 333 slots");
 }
 
 void BM_RefreshInventory(benchmark::State& state) {
     for (auto _ : state)
         g_panel->RefreshInventory();
-    if (g_panel->List2->count() != Slots)
+    if (g_panel->inventoryNames()->count() != Slots)
         state.SkipWithError("the view did not list 333 slots");
 }
 

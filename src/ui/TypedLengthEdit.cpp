@@ -19,9 +19,16 @@ TypedLengthEdit::TypedLengthEdit(int typedMaxLength, QWidget* parent)
             while (head < end && head < before_.size() - tail && now[head] == before_[head])
                 ++head;
             const qsizetype room = qMax<qsizetype>(0, typedMaxLength_ - (head + tail));
-            const QString fitted = now.mid(head, qMin(end - head, room));
+            const QString inserted = now.mid(head, end - head);
+            const QString fitted = inserted.left(room);
             setText(now.left(head) + fitted + now.mid(end));
             setCursorPosition(static_cast<int>(head + fitted.size()));
+            before_ = text();
+            // One key too many is the limit at work; several characters at once were a paste
+            // (or a drop) the player may not see was cut.
+            if (inserted.size() > 1)
+                emit pasteCut(inserted, fitted);
+            return;
         }
         before_ = text();
     });

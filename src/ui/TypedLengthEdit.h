@@ -14,6 +14,11 @@ public:
     TypedLengthEdit(int typedMaxLength, QWidget* parent);
     int typedMaxLength() const { return typedMaxLength_; }
 
+signals:
+    // The user inserted several characters at once (a paste or a drop) and only `kept` (maybe
+    // nothing) fitted; emitted once the box shows what it kept.
+    void pasteCut(const QString& inserted, const QString& kept);
+
 private:
     int typedMaxLength_;
     QString before_; // the text before the user's current edit
