@@ -18,7 +18,9 @@ TypedLengthEdit::TypedLengthEdit(int typedMaxLength, QWidget* parent)
             qsizetype head = 0;
             while (head < end && head < before_.size() - tail && now[head] == before_[head])
                 ++head;
-            const qsizetype room = qMax<qsizetype>(0, typedMaxLength_ - (head + tail));
+            // The text may grow to the limit, or keep the length it had past it.
+            const qsizetype most = qMax<qsizetype>(typedMaxLength_, before_.size());
+            const qsizetype room = qMax<qsizetype>(0, most - (head + tail));
             const QString inserted = now.mid(head, end - head);
             const QString fitted = inserted.left(room);
             setText(now.left(head) + fitted + now.mid(end));
