@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <algorithm>
-#include <vector>
 
 namespace velmor {
 
@@ -36,7 +34,9 @@ QString PasteCut(const QString& heading, int maxTyped, const QString& pasted, co
     QString shown = pasted.simplified();
     if (shown.size() > Shown)
         shown = shown.left(Shown) + QStringLiteral("…");
-    const QString head = QStringLiteral("%1只能填%2个字符：粘贴的“%3”").arg(heading).arg(maxTyped).arg(shown);
+    // One pass over the pattern: nothing in the pasted text is taken for a place marker.
+    const QString head =
+        QStringLiteral("%1只能填%2个字符：粘贴的“%3”").arg(heading, QString::number(maxTyped), shown);
     return kept.isEmpty() ? head + QStringLiteral("没有填入")
                           : head + QStringLiteral("只留下了“%1”").arg(kept);
 }
@@ -53,11 +53,11 @@ struct Twips {
 void PlaceAt(QWidget* w, const Twips& t) { Place(w, t.left, t.top, t.width, t.height); }
 
 // Label1(0) .. Label1(3).
-struct LabelSpec {
+struct LabelRow {
     const QString* caption;
     Twips place;
 };
-constexpr std::array<LabelSpec, 4> Labels{{
+constexpr std::array<LabelRow, 4> Labels{{
     {&itemtexts::AddQuantityHeading, {1995, 1440, 720, 300}},
     {&itemtexts::CatalogueHeading, {120, 240, 735, 255}},
     {&itemtexts::InventoryHeading, {2760, 240, 1095, 255}},
@@ -103,14 +103,14 @@ constexpr std::array<QuantityBox, 2> QuantityBoxes{{
 
 // The add, the change, and a bar along the frame's right edge with no caption and no use, in
 // front of List3 (made last, so it lies above it).
-struct ButtonSpec {
+struct ButtonRow {
     const char* name;
     const QString* caption;
     Twips place;
     void (ItemPanel::*handler)();
 };
 const QString NoCaption;
-constexpr std::array<ButtonSpec, 3> Buttons{{
+constexpr std::array<ButtonRow, 3> Buttons{{
     {"cmdwpzj", &itemtexts::AddButton, {2040, 2280, 615, 375}, &ItemPanel::cmdwpzj_Click},
     {"cmdwpxg", &itemtexts::ChangeButton, {3960, 3120, 615, 375}, &ItemPanel::cmdwpxg_Click},
     {"XXXXX", &NoCaption, {4800, 120, 135, 3495}, nullptr},
@@ -166,10 +166,10 @@ void ItemPanel::buildControls() {
     lists_[QuantitiesList]->setFont(look::SongFont(9, true));
     SetColours(lists_[QuantitiesList], QPalette::Text, colours::LightYellow, colours::Black);
 
-    const auto hiddenBox = [this](const NamedPlace& spec) {
+    const auto hiddenBox = [this](const NamedPlace& box) {
         auto* t = new QLineEdit(this);
-        t->setObjectName(QLatin1String(spec.name));
-        PlaceAt(t, spec.place);
+        t->setObjectName(QLatin1String(box.name));
+        PlaceAt(t, box.place);
         t->hide();
         return t;
     };

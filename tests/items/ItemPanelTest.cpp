@@ -130,6 +130,7 @@ private slots:
     void change();
     void boxContents_data();
     void boxContents();
+    void pasteNoticeText();
 
     void inventoryChoiceAlignsQuantities();
     void scrollingKeepsQuantitiesLevel();
@@ -730,6 +731,17 @@ void ItemPanelTest::boxContents() {
     // A box the panel cannot take is told without looking for the game.
     QCOMPARE(game->lookups() > lookups, written >= 0);
     QCOMPARE(notices.size(), notice.isEmpty() ? 0 : 1);
+}
+
+// The notice spelled out: what was pasted, what the box kept; a long paste by its start, on one
+// line, and taken as text (its "%1" is no place marker).
+void ItemPanelTest::pasteNoticeText() {
+    QCOMPARE(texts::PasteCut(texts::AddQuantityHeading, 2, "12345", "12"),
+             QStringLiteral("增加数量只能填2个字符：粘贴的“12345”只留下了“12”"));
+    QCOMPARE(texts::PasteCut(texts::ChangeQuantityHeading, 2, "34", ""),
+             QStringLiteral("修改数量只能填2个字符：粘贴的“34”没有填入"));
+    QCOMPARE(texts::PasteCut(texts::AddQuantityHeading, 2, "%1 %2\n第二行很长很长的文字", "%1"),
+             QStringLiteral("增加数量只能填2个字符：粘贴的“%1 %2 第二行很长很…”只留下了“%1”"));
 }
 
 void ItemPanelTest::inventoryChoiceAlignsQuantities() {
