@@ -164,6 +164,9 @@ void ItemPanel::buildControls() {
         names << Utf8(e.name);
     lists_[CatalogueList]->addRows(names);
     lists_[QuantitiesList]->setFont(look::SongFont(9, true));
+    // Only the column's first 24 pixels show beside the edge bar: a three-digit quantity fills
+    // them, and shown whole it says more than an ellipsis.
+    lists_[QuantitiesList]->setTextElideMode(Qt::ElideNone);
     SetColours(lists_[QuantitiesList], QPalette::Text, colours::LightYellow, colours::Black);
 
     const auto hiddenBox = [this](const NamedPlace& box) {
