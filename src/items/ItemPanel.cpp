@@ -200,6 +200,11 @@ void ItemPanel::buildControls() {
         buttons_[i] = b;
     }
 
+    // Tab goes from each quantity to its button, as the eye reads the panel.
+    setTabOrder(quantityBoxes_[AddRow], buttons_[AddRow]);
+    setTabOrder(buttons_[AddRow], quantityBoxes_[ChangeRow]);
+    setTabOrder(quantityBoxes_[ChangeRow], buttons_[ChangeRow]);
+
     setInventoryTotal(-1);
 }
 

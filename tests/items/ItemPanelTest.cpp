@@ -105,6 +105,7 @@ private slots:
     void controlsAsDesigned_data();
     void controlsAsDesigned();
     void startsWithNothingChosen();
+    void tabGoesFromEachQuantityToItsButton();
     void listsChooseNothingOnFocus();
     void choiceCannotBeTakenAway_data();
     void choiceCannotBeTakenAway();
@@ -232,6 +233,19 @@ void ItemPanelTest::startsWithNothingChosen() {
                 panel->inventoryQuantities()->verticalScrollBar()->sizeHint().width() >=
             panel->width() - 2);
     QCOMPARE(game->log().size(), 0u); // opening the panel is the window's business
+}
+
+void ItemPanelTest::tabGoesFromEachQuantityToItsButton() {
+    QStringList order;
+    QWidget* w = panel->catalogueList();
+    do {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            panel->isAncestorOf(w))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != panel->catalogueList());
+    QCOMPARE(order, (QStringList{"List1", "List2", "List3", "txtwpsl", "cmdwpzj", "txtwpsl1",
+                                 "cmdwpxg"}));
 }
 
 void ItemPanelTest::listsChooseNothingOnFocus() {
