@@ -38,14 +38,22 @@ class ListBoxTest : public QObject {
     }
 
 private slots:
-    void init() {
+    // One list shown for the whole run (a window's first exposure costs seconds under Wine),
+    // its rows and choice made afresh for each test.
+    void initTestCase() {
         list = std::make_unique<ListBox>(nullptr);
         list->resize(160, 120);
-        list->addRows(Numbered(40));
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
     }
-    void cleanup() { list.reset(); }
+    void init() {
+        list->clear();
+        list->setRowHeight(0);
+        list->addRows(Numbered(40));
+        list->setTopIndex(0);
+        QVERIFY(!list->currentIndex().isValid());
+    }
+    void cleanupTestCase() { list.reset(); }
 
     void rowsAreAddedInOneGoAndCleared() {
         ListBox fresh(nullptr);
@@ -82,7 +90,8 @@ private slots:
     void programChoiceClicksAtOnce() {
         QSignalSpy clicks(list.get(), &ListBox::Click);
         int seen = -2;
-        connect(list.get(), &ListBox::Click, this, [&] { seen = list->ListIndex(); });
+        QObject scope; // the connection ends with this test
+        connect(list.get(), &ListBox::Click, &scope, [&] { seen = list->ListIndex(); });
         list->setListIndex(7);
         // Before setListIndex returns, with the row already chosen.
         QCOMPARE(clicks.size(), 1);
