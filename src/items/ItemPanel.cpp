@@ -35,8 +35,8 @@ QString PasteCut(const QString& heading, int maxTyped, const QString& pasted, co
     if (shown.size() > Shown)
         shown = shown.left(Shown) + QStringLiteral("…");
     // One pass over the pattern: nothing in the pasted text is taken for a place marker.
-    const QString head =
-        QStringLiteral("%1只能填%2个字符：粘贴的“%3”").arg(heading, QString::number(maxTyped), shown);
+    const QString head = QStringLiteral("%1只能填%2个字符：粘贴的“%3”")
+                             .arg(heading, QString::number(maxTyped), shown);
     return kept.isEmpty() ? head + QStringLiteral("没有填入")
                           : head + QStringLiteral("只留下了“%1”").arg(kept);
 }
@@ -50,7 +50,9 @@ struct Twips {
     int left, top, width, height;
 };
 
-void PlaceAt(QWidget* w, const Twips& t) { Place(w, t.left, t.top, t.width, t.height); }
+void PlaceAt(QWidget* w, const Twips& t) {
+    Place(w, t.left, t.top, t.width, t.height);
+}
 
 // Label1(0) .. Label1(3).
 struct LabelRow {
@@ -129,7 +131,9 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::uint8_t CodeByte(const QLineEdit* box) { return ItemCodeByte(box->text()); }
+std::uint8_t CodeByte(const QLineEdit* box) {
+    return ItemCodeByte(box->text());
+}
 
 } // namespace
 
@@ -222,8 +226,7 @@ void ItemPanel::connectHandlers() {
         const QString& heading = *Labels[QuantityBoxes[i].heading].caption;
         connect(quantityBoxes_[i], &TypedLengthEdit::pasteCut, this,
                 [this, &heading](const QString& pasted, const QString& kept) {
-                    emit noticeRequested(
-                        itemtexts::PasteCut(heading, QuantityTyped, pasted, kept));
+                    emit noticeRequested(itemtexts::PasteCut(heading, QuantityTyped, pasted, kept));
                 });
     }
 }

@@ -41,8 +41,8 @@ QString InventoryTotal(int rows);
 // low first, so the list keeps one row per slot and the bytes can be looked into.
 QString UnknownItem(std::uint8_t low, std::uint8_t high);
 // The notice when a paste into a quantity box was cut to what the box takes:
-// "增加数量只能填2个字符：粘贴的“123”只留下了“12”", or "…没有填入" when nothing fitted. A long paste
-// is shown by its first characters.
+// "增加数量只能填2个字符：粘贴的“123”只留下了“12”", or "…没有填入" when nothing fitted. A long
+// paste is shown by its first characters.
 QString PasteCut(const QString& heading, int maxTyped, const QString& pasted, const QString& kept);
 } // namespace itemtexts
 
@@ -56,15 +56,15 @@ public:
     // 3 the change quantity's heading.
     QLabel* heading(int i) const { return headings_.at(static_cast<std::size_t>(i)); }
     QLabel* inventoryTotal() const { return heading(2); }
-    ListBox* catalogueList() const { return lists_[CatalogueList]; }       // [List1]
-    ListBox* inventoryNames() const { return lists_[NamesList]; }          // [List2]
+    ListBox* catalogueList() const { return lists_[CatalogueList]; }        // [List1]
+    ListBox* inventoryNames() const { return lists_[NamesList]; }           // [List2]
     ListBox* inventoryQuantities() const { return lists_[QuantitiesList]; } // [List3]
     // The hidden hand-over of code byte n (1..4) of the chosen catalogue entry [txtdmN].
     QLineEdit* codeBox(int n) const { return codeBoxes_.at(static_cast<std::size_t>(n - 1)); }
     TypedLengthEdit* addQuantityBox() const { return quantityBoxes_[AddRow]; }       // [txtwpsl]
     TypedLengthEdit* changeQuantityBox() const { return quantityBoxes_[ChangeRow]; } // [txtwpsl1]
-    QPushButton* addButton() const { return buttons_[AddRow]; }       // [cmdwpzj]
-    QPushButton* changeButton() const { return buttons_[ChangeRow]; } // [cmdwpxg]
+    QPushButton* addButton() const { return buttons_[AddRow]; }                      // [cmdwpzj]
+    QPushButton* changeButton() const { return buttons_[ChangeRow]; }                // [cmdwpxg]
     // The disabled bar along the frame's right edge [XXXXX].
     QPushButton* edgeBar() const { return buttons_[EdgeBar]; }
 

@@ -6,7 +6,6 @@
 // reads it); anything beyond is refused rather than written wrapped (256 would land as 0).
 
 #include <QStringView>
-
 #include <cstdint>
 
 namespace velmor {

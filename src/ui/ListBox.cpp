@@ -39,15 +39,21 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), rows_(new Rows(this)) {
     setUniformItemSizes(true);
 }
 
-int ListBox::count() const { return rows_->rowCount(); }
+int ListBox::count() const {
+    return rows_->rowCount();
+}
 
 QString ListBox::text(int row) const {
     return rows_->data(rows_->index(row, 0), Qt::DisplayRole).toString();
 }
 
-QStringList ListBox::rows() const { return rows_->stringList(); }
+QStringList ListBox::rows() const {
+    return rows_->stringList();
+}
 
-void ListBox::clear() { rows_->setStringList({}); }
+void ListBox::clear() {
+    rows_->setStringList({});
+}
 
 void ListBox::addRows(const QStringList& rows) {
     // One reset of the model instead of an insertion per row.

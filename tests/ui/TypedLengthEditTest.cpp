@@ -29,32 +29,37 @@ void TypedLengthEditTest::edits_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<QStringList>("cut"); // pasteCut's inserted and kept, empty: none
     const QStringList none;
-    QTest::newRow("typed up to the limit") << 2 << "" << 0 << 0 << false << "12" << "12" << 2 << none;
-    QTest::newRow("a key beyond the limit is refused")
-        << 2 << "12" << 2 << 0 << false << "3" << "12" << 2 << none;
-    QTest::newRow("keys beyond the limit, one by one")
-        << 2 << "" << 0 << 0 << false << "1234" << "12" << 2 << none;
-    QTest::newRow("a key replaces the selection")
-        << 2 << "12" << 0 << 2 << false << "7" << "7" << 1 << none;
-    QTest::newRow("a paste that fits") << 2 << "" << 0 << 0 << true << "34" << "34" << 2 << none;
-    QTest::newRow("a paste cut to the room left")
-        << 2 << "" << 0 << 0 << true << "12345" << "12" << 2 << QStringList{"12345", "12"};
-    QTest::newRow("a paste before the text keeps the text")
-        << 2 << "1" << 0 << 0 << true << "345" << "31" << 1 << QStringList{"345", "3"};
-    QTest::newRow("a paste replacing the selection")
-        << 2 << "99" << 0 << 2 << true << "123" << "12" << 2 << QStringList{"123", "12"};
-    QTest::newRow("a paste into a full box keeps nothing")
-        << 2 << "12" << 2 << 0 << true << "34" << "12" << 2 << QStringList{"34", ""};
-    QTest::newRow("a wider box") << 5 << "1" << 1 << 0 << true << "234567" << "12345" << 5
-                                 << QStringList{"234567", "2345"};
+    QTest::newRow("typed up to the limit") << 2 << "" << 0 << 0 << false << "12"
+                                           << "12" << 2 << none;
+    QTest::newRow("a key beyond the limit is refused") << 2 << "12" << 2 << 0 << false << "3"
+                                                       << "12" << 2 << none;
+    QTest::newRow("keys beyond the limit, one by one") << 2 << "" << 0 << 0 << false << "1234"
+                                                       << "12" << 2 << none;
+    QTest::newRow("a key replaces the selection") << 2 << "12" << 0 << 2 << false << "7"
+                                                  << "7" << 1 << none;
+    QTest::newRow("a paste that fits") << 2 << "" << 0 << 0 << true << "34"
+                                       << "34" << 2 << none;
+    QTest::newRow("a paste cut to the room left") << 2 << "" << 0 << 0 << true << "12345"
+                                                  << "12" << 2 << QStringList{"12345", "12"};
+    QTest::newRow("a paste before the text keeps the text") << 2 << "1" << 0 << 0 << true << "345"
+                                                            << "31" << 1 << QStringList{"345", "3"};
+    QTest::newRow("a paste replacing the selection") << 2 << "99" << 0 << 2 << true << "123"
+                                                     << "12" << 2 << QStringList{"123", "12"};
+    QTest::newRow("a paste into a full box keeps nothing") << 2 << "12" << 2 << 0 << true << "34"
+                                                           << "12" << 2 << QStringList{"34", ""};
+    QTest::newRow("a wider box") << 5 << "1" << 1 << 0 << true << "234567"
+                                 << "12345" << 5 << QStringList{"234567", "2345"};
     // A number the program put in, longer than the limit: a character may be replaced or
     // removed, none added.
     QTest::newRow("a long read value: one character replaced")
-        << 2 << "105" << 0 << 1 << false << "9" << "905" << 1 << none;
+        << 2 << "105" << 0 << 1 << false << "9"
+        << "905" << 1 << none;
     QTest::newRow("a long read value: a key added is refused")
-        << 2 << "105" << 3 << 0 << false << "4" << "105" << 3 << none;
+        << 2 << "105" << 3 << 0 << false << "4"
+        << "105" << 3 << none;
     QTest::newRow("a long read value: a paste over one character")
-        << 2 << "105" << 0 << 1 << true << "77" << "705" << 1 << QStringList{"77", "7"};
+        << 2 << "105" << 0 << 1 << true << "77"
+        << "705" << 1 << QStringList{"77", "7"};
 }
 
 void TypedLengthEditTest::edits() {
