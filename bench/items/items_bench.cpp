@@ -16,7 +16,7 @@
 #include "items/Inventory.h"
 #include "items/ItemPanel.h"
 #include "link/LinuxProcessBackend.h"
-#include "items/ListBox.h"
+#include "ui/ListBox.h"
 #include "link/MemoryLayout.h"
 
 #include <QApplication>
@@ -114,35 +114,55 @@ void BM_Floor(benchmark::State& state) {
     benchmark::DoNotOptimize(codes.data());
 }
 
-// The whole refresh done the plain way: attach, clear, byte reads, one row per slot.
+// The whole refresh with the plain reads: attach, clear, byte reads, the lists filled.
 void RefreshByteByByte(velmor::ItemPanel& p) {
     if (!g_link->AttachGame())
         return;
-    p.List2->clear();
-    p.List3->clear();
+    p.inventoryNames()->clear();
+    p.inventoryQuantities()->clear();
     Bytes inv;
     ReadByteByByte(inv);
+    QStringList names, quantities;
     for (std::size_t i = 0; i < inv.quantities.size() / 2; ++i) {
-        p.List3->addItem(QString::number(inv.quantities[2 * i]));
+        quantities << QString::number(inv.quantities[2 * i]);
         const auto item = velmor::ItemCatalogue::FindByCode(inv.codes[2 * i], inv.codes[2 * i + 1]);
         const std::string_view name = item ? velmor::ItemCatalogue::Entry(*item).name : "?";
-        p.List2->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
-    p.Label1[2]->setText(velmor::itemtexts::InventoryTotal(p.List2->count()));
+    p.inventoryNames()->addRows(names);
+    p.inventoryQuantities()->addRows(quantities);
+    p.inventoryTotal()->setText(velmor::itemtexts::InventoryTotal(p.inventoryNames()->count()));
 }
 
 void BM_RefreshByteByByte(benchmark::State& state) {
     for (auto _ : state)
         RefreshByteByByte(*g_panel);
-    if (g_panel->List2->count() != Slots)
+    if (g_panel->inventoryNames()->count() != Slots)
         state.SkipWithError("the view did not list 333 slots");
 }
 
 void BM_RefreshInventory(benchmark::State& state) {
     for (auto _ : state)
         g_panel->RefreshInventory();
-    if (g_panel->List2->count() != Slots)
+    if (g_panel->inventoryNames()->count() != Slots)
         state.SkipWithError("the view did not list 333 slots");
+}
+
+// The refresh's floor: what it cannot do without, one attach and one raw read of the bytes.
+void BM_AttachAndFloor(benchmark::State& state) {
+    std::uint8_t count[2];
+    std::vector<std::uint8_t> codes(2 * Slots), quantities(2 * Slots);
+    auto remote = [](std::uint32_t a) { return reinterpret_cast<void*>(std::uintptr_t{a}); };
+    iovec local[3] = {
+        {count, 2}, {codes.data(), codes.size()}, {quantities.data(), quantities.size()}};
+    iovec far[3] = {{remote(L::InvCount), 2},
+                    {remote(L::InvCodeB), codes.size()},
+                    {remote(L::InvQty), quantities.size()}};
+    const auto total = static_cast<ssize_t>(2 + codes.size() + quantities.size());
+    for (auto _ : state)
+        if (!g_link->AttachGame() || ::process_vm_readv(g_pid, local, 3, far, 3, 0) != total)
+            state.SkipWithError("attach or process_vm_readv failed");
+    benchmark::DoNotOptimize(codes.data());
 }
 
 void BM_AttachGame(benchmark::State& state) {
@@ -155,6 +175,7 @@ BENCHMARK(BM_Floor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadsBlocks)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadsByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AttachGame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AttachAndFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshInventory)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -162,7 +183,8 @@ void PrintRatios(const RatioReporter& r) {
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_ReadsByteByByte", "BM_ReadsBlocks"},  {"BM_ReadsBlocks", "BM_Floor"},
         {"BM_ReadsByteByByte", "BM_Floor"},        {"BM_RefreshByteByByte", "BM_RefreshInventory"},
-        {"BM_RefreshInventory", "BM_ReadsBlocks"}, {"BM_RefreshInventory", "BM_AttachGame"}};
+        {"BM_RefreshInventory", "BM_ReadsBlocks"}, {"BM_RefreshInventory", "BM_AttachGame"},
+        {"BM_RefreshInventory", "BM_AttachAndFloor"}};
     std::printf("\n%-22s %-22s %10s %10s %8s\n", "measured", "against", "us", "against us",
                 "ratio");
     for (const auto& [what, against] : pairs) {

@@ -13,6 +13,16 @@ inline const QString ItemAddOk = QStringLiteral("物品修改┃增加成功");
 inline const QString ItemAddFailed = QStringLiteral("物品修改┃增加失败,请检查游戏是否运行！");
 inline const QString ItemChangeOk = QStringLiteral("物品修改┃修改成功");
 inline const QString ItemChangeFailed = QStringLiteral("物品修改┃修改失败,请检查游戏是否运行！");
+// An add or change that did not reach the game for a cause other than the game: what to fix.
+inline const QString ItemAddNoItem = QStringLiteral("物品修改┃增加失败,请先选择物品！");
+inline const QString ItemAddNoQuantity = QStringLiteral("物品修改┃增加失败,请填写数量！");
+inline const QString ItemAddQuantityNotNumber = QStringLiteral("物品修改┃增加失败,请用数字填写数量！");
+inline const QString ItemAddQuantityOutOfRange = QStringLiteral("物品修改┃增加失败,数量须在0～255之间！");
+inline const QString ItemAddFull = QStringLiteral("物品修改┃增加失败,包裹已满！");
+inline const QString ItemChangeNoRow = QStringLiteral("物品修改┃修改失败,请先选择包裹里的物品！");
+inline const QString ItemChangeNoQuantity = QStringLiteral("物品修改┃修改失败,请填写数量！");
+inline const QString ItemChangeQuantityNotNumber = QStringLiteral("物品修改┃修改失败,请用数字填写数量！");
+inline const QString ItemChangeQuantityOutOfRange = QStringLiteral("物品修改┃修改失败,数量须在0～255之间！");
 inline const QString AttributeSaveOk = QStringLiteral("属性修改┃修改成功");
 inline const QString AttributeSaveFailed = QStringLiteral("属性修改┃修改失败,请检查游戏是否运行！");
 // The game was reached, but `notWritten` filled boxes were not taken (a notice names them).

@@ -32,13 +32,16 @@ std::optional<std::vector<Inventory::Slot>> Inventory::ReadAttached() {
     return slots;
 }
 
-std::optional<std::uint32_t> Inventory::AddableCount() {
+Inventory::AddRoom Inventory::AddableCount() {
+    using O = AddRoom::Outcome;
     if (!link_.AttachGame())
-        return std::nullopt;
+        return {O::NotReached};
     const std::optional<std::uint32_t> n = link_.TryReadGameMemory(L::InvCount, 2);
-    if (!n || *n >= static_cast<std::uint32_t>(L::InventoryAddLimit))
-        return std::nullopt;
-    return n;
+    if (!n)
+        return {O::NotReached};
+    if (*n >= static_cast<std::uint32_t>(L::InventoryAddLimit))
+        return {O::Full, *n};
+    return {O::Room, *n};
 }
 
 bool Inventory::Append(std::uint32_t n, const std::array<std::uint8_t, 4>& code,

@@ -33,10 +33,20 @@ public:
     // The same reads through the latest attach.
     std::optional<std::vector<Slot>> ReadAttached();
 
-    // Attaches and reads the count an add would append at. Nothing when the game is not there,
-    // the count cannot be read (an unreadable count must not pass for 0: the add would overwrite
-    // slot 0 and reset the count to 1) or the inventory is full.
-    std::optional<std::uint32_t> AddableCount();
+    // What an add finds before it writes: the count it would append at, or why it cannot.
+    struct AddRoom {
+        enum class Outcome {
+            Room,       // `count` is the new slot
+            NotReached, // no game, or its count cannot be read (an unreadable count must not
+                        // pass for 0: the add would overwrite slot 0 and reset the count to 1)
+            Full,       // the inventory holds as many slots as an add allows, or more
+        };
+        Outcome outcome;
+        std::uint32_t count = 0;
+        bool operator==(const AddRoom&) const = default;
+    };
+    // Attaches and reads the count.
+    AddRoom AddableCount();
     // Writes the new slot n and then the count: the item's four code bytes, the quantity, and
     // last the count that makes the slot visible. A refused write ends the add there, so the
     // count never publishes a half-written slot; false then.

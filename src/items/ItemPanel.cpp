@@ -1,20 +1,18 @@
 #include "ItemPanel.h"
 
+#include "QuantityText.h"
 #include "data/ItemCatalogue.h"
-#include "ListBox.h"
-#include "ui/Look.h"
-#include "ui/TypedLengthEdit.h"
 #include "data/NumberText.h"
 #include "data/StatusCaptions.h"
+#include "ui/ListBox.h"
+#include "ui/Look.h"
+#include "ui/TypedLengthEdit.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <algorithm>
-#include <vector>
 
 namespace velmor {
 
@@ -29,161 +27,230 @@ QString InventoryTotal(int rows) {
 QString UnknownItem(std::uint8_t low, std::uint8_t high) {
     return QStringLiteral("未知物品 %1 %2").arg(low).arg(high);
 }
+
+QString PasteCut(const QString& heading, int maxTyped, const QString& pasted, const QString& kept) {
+    // A paste of a whole paragraph is told by its start, on one line.
+    constexpr qsizetype Shown = 12;
+    QString shown = pasted.simplified();
+    if (shown.size() > Shown)
+        shown = shown.left(Shown) + QStringLiteral("…");
+    // One pass over the pattern: nothing in the pasted text is taken for a place marker.
+    const QString head = QStringLiteral("%1只能填%2个字符：粘贴的“%3”")
+                             .arg(heading, QString::number(maxTyped), shown);
+    return kept.isEmpty() ? head + QStringLiteral("没有填入")
+                          : head + QStringLiteral("只留下了“%1”").arg(kept);
+}
 } // namespace itemtexts
 
 namespace {
 
-const QColor Green(0, 255, 0);
-const QColor LightYellow(255, 255, 128);
-// The window-frame colour of the designed look.
-const QColor WindowFrame(0, 0, 0);
+namespace colours = look::colours;
 
-QLabel* MakeLabel(QWidget* parent, int index, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QStringLiteral("Label1_%1").arg(index));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Green);
-    l->setPalette(p);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
+struct Twips {
+    int left, top, width, height;
+};
+
+void PlaceAt(QWidget* w, const Twips& t) {
+    Place(w, t.left, t.top, t.width, t.height);
 }
 
-QLineEdit* MakeTextBox(QWidget* parent, const char* name) {
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(name));
-    return t;
+// Label1(0) .. Label1(3).
+struct LabelRow {
+    const QString* caption;
+    Twips place;
+};
+constexpr std::array<LabelRow, 4> Labels{{
+    {&itemtexts::AddQuantityHeading, {1995, 1440, 720, 300}},
+    {&itemtexts::CatalogueHeading, {120, 240, 735, 255}},
+    {&itemtexts::InventoryHeading, {2760, 240, 1095, 255}},
+    {&itemtexts::ChangeQuantityHeading, {2760, 3120, 480, 420}},
+}};
+
+struct NamedPlace {
+    const char* name;
+    Twips place;
+};
+// The catalogue, the names of the inventory and its quantities. List3 reaches past the frame's
+// right edge: the frame cuts off its scroll bar, and List2's handlers scroll it instead.
+constexpr std::array<NamedPlace, 3> Lists{{
+    {"List1", {120, 480, 1815, 2940}},
+    {"List2", {2760, 480, 1695, 2580}},
+    {"List3", {4440, 480, 615, 2550}},
+}};
+// Boxes the hand-over between handlers goes through; never shown.
+constexpr std::array<NamedPlace, 4> CodeBoxes{{
+    {"txtdm1", {2040, 240, 615, 270}},
+    {"txtdm2", {2040, 480, 615, 270}},
+    {"txtdm3", {2040, 720, 615, 270}},
+    {"txtdm4", {2040, 960, 615, 270}},
+}};
+constexpr std::array<NamedPlace, 2> ScratchBoxes{{
+    {"txtlist", {2160, 3000, 495, 270}},
+    {"txtlist1", {2160, 3240, 495, 270}},
+}};
+
+// The add's and the change's quantity box: two typed characters, centred, bold 12-point green
+// on the frame colour. A slot holding 105 shows 105, so a change writes 105 back, though only
+// two characters can be typed. `heading` is the Label1 index that names the box in a notice.
+struct QuantityBox {
+    const char* name;
+    Twips place;
+    std::size_t heading;
+};
+constexpr int QuantityTyped = 2;
+constexpr std::array<QuantityBox, 2> QuantityBoxes{{
+    {"txtwpsl", {2025, 1680, 615, 375}, 0},
+    {"txtwpsl1", {3240, 3120, 615, 375}, 3},
+}};
+
+// The add, the change, and a bar along the frame's right edge with no caption and no use, in
+// front of List3 (made last, so it lies above it).
+struct ButtonRow {
+    const char* name;
+    const QString* caption;
+    Twips place;
+    void (ItemPanel::*handler)();
+};
+const QString NoCaption;
+constexpr std::array<ButtonRow, 3> Buttons{{
+    {"cmdwpzj", &itemtexts::AddButton, {2040, 2280, 615, 375}, &ItemPanel::cmdwpzj_Click},
+    {"cmdwpxg", &itemtexts::ChangeButton, {3960, 3120, 615, 375}, &ItemPanel::cmdwpxg_Click},
+    {"XXXXX", &NoCaption, {4800, 120, 135, 3495}, nullptr},
+}};
+
+void SetColours(QWidget* w, QPalette::ColorRole ink, const QColor& inkColour,
+                const QColor& ground) {
+    QPalette p = w->palette();
+    p.setColor(ink, inkColour);
+    if (ground.isValid())
+        p.setColor(QPalette::Base, ground);
+    w->setPalette(p);
 }
 
-// A box the hand-over between handlers goes through; never shown.
-QLineEdit* MakeHiddenBox(QWidget* parent, const char* name) {
-    QLineEdit* t = MakeTextBox(parent, name);
-    t->hide();
-    return t;
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The quantity boxes: two typed characters, centred, bold 12-point green on the frame colour.
-QLineEdit* MakeQuantityBox(QWidget* parent, const char* name) {
-    // A slot holding 105 shows 105, so a change writes 105 back, though only two characters
-    // can be typed.
-    auto* t = new TypedLengthEdit(2, parent);
-    t->setObjectName(QLatin1String(name));
-    t->setText(itemtexts::StartQuantity);
-    t->setAlignment(Qt::AlignCenter);
-    t->setFont(look::SongFont(12, true));
-    QPalette p = t->palette();
-    p.setColor(QPalette::Text, Green);
-    p.setColor(QPalette::Base, WindowFrame);
-    t->setPalette(p);
-    return t;
+std::uint8_t CodeByte(const QLineEdit* box) {
+    return ItemCodeByte(box->text());
 }
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-std::uint8_t CodeByte(const QLineEdit* box) { return ItemCodeByte(box->text()); }
 
 } // namespace
 
 ItemPanel::ItemPanel(mdlvr::GameLink& link, QWidget* parent)
     : EditorFrame(QStringLiteral("faewp"), captions::ItemPanel, parent), inventory_(link) {
-    // The catalogue.
-    Label1[1] = MakeLabel(this, 1, itemtexts::CatalogueHeading);
-    Place(Label1[1], 120, 240, 735, 255);
-    List1 = new ListBox(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    for (const ItemEntry& e : ItemCatalogue::Entries())
-        List1->addItem(QString::fromUtf8(e.name.data(), static_cast<qsizetype>(e.name.size())));
-    Place(List1, 120, 480, 1815, 2940);
-    txtdm1 = MakeHiddenBox(this, "txtdm1");
-    Place(txtdm1, 2040, 240, 615, 270);
-    txtdm2 = MakeHiddenBox(this, "txtdm2");
-    Place(txtdm2, 2040, 480, 615, 270);
-    txtdm3 = MakeHiddenBox(this, "txtdm3");
-    Place(txtdm3, 2040, 720, 615, 270);
-    txtdm4 = MakeHiddenBox(this, "txtdm4");
-    Place(txtdm4, 2040, 960, 615, 270);
+    buildControls();
+    connectHandlers();
+}
 
-    // The inventory view.
-    Label1[2] = MakeLabel(this, 2, itemtexts::InventoryHeading);
-    Place(Label1[2], 2760, 240, 1095, 255);
-    List2 = new ListBox(this);
-    List2->setObjectName(QStringLiteral("List2"));
-    Place(List2, 2760, 480, 1695, 2580);
-    List3 = new ListBox(this);
-    List3->setObjectName(QStringLiteral("List3"));
-    List3->setFont(look::SongFont(9, true));
-    {
-        QPalette p = List3->palette();
-        p.setColor(QPalette::Base, Qt::black);
-        p.setColor(QPalette::Text, LightYellow);
-        List3->setPalette(p);
+void ItemPanel::buildControls() {
+    for (std::size_t i = 0; i < Labels.size(); ++i) {
+        auto* l = new QLabel(*Labels[i].caption, this);
+        l->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        SetColours(l, QPalette::WindowText, colours::Green, {});
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        PlaceAt(l, Labels[i].place);
+        headings_[i] = l;
     }
-    // Reaches past the frame's right edge: the frame cuts off its scroll bar, and List2's
-    // handlers scroll it instead.
-    Place(List3, 4440, 480, 615, 2550);
-    txtlist = MakeHiddenBox(this, "txtlist");
-    Place(txtlist, 2160, 3000, 495, 270);
-    txtlist1 = MakeHiddenBox(this, "txtlist1");
-    Place(txtlist1, 2160, 3240, 495, 270);
-
-    // Adding and changing.
-    Label1[0] = MakeLabel(this, 0, itemtexts::AddQuantityHeading);
-    Place(Label1[0], 1995, 1440, 720, 300);
-    txtwpsl = MakeQuantityBox(this, "txtwpsl");
-    Place(txtwpsl, 2025, 1680, 615, 375);
-    cmdwpzj = MakeButton(this, "cmdwpzj", itemtexts::AddButton);
-    Place(cmdwpzj, 2040, 2280, 615, 375);
-    Label1[3] = MakeLabel(this, 3, itemtexts::ChangeQuantityHeading);
     // Two lines in a box sized for a Song face's 12-pixel lines; the CJK faces found here
     // space lines wider, and centring keeps both lines' glyphs inside the box.
-    Label1[3]->setWordWrap(true);
-    Label1[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Place(Label1[3], 2760, 3120, 480, 420);
-    txtwpsl1 = MakeQuantityBox(this, "txtwpsl1");
-    Place(txtwpsl1, 3240, 3120, 615, 375);
-    cmdwpxg = MakeButton(this, "cmdwpxg", itemtexts::ChangeButton);
-    Place(cmdwpxg, 3960, 3120, 615, 375);
+    headings_[3]->setWordWrap(true);
+    headings_[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    // A bar along the frame's right edge with no caption and no use, in front of List3.
-    XXXXX = MakeButton(this, "XXXXX", QString());
-    XXXXX->setEnabled(false);
-    Place(XXXXX, 4800, 120, 135, 3495);
+    for (std::size_t i = 0; i < Lists.size(); ++i) {
+        lists_[i] = new ListBox(this);
+        lists_[i]->setObjectName(QLatin1String(Lists[i].name));
+        PlaceAt(lists_[i], Lists[i].place);
+    }
+    QStringList names;
+    names.reserve(ItemCatalogue::Count);
+    for (const ItemEntry& e : ItemCatalogue::Entries())
+        names << Utf8(e.name);
+    lists_[CatalogueList]->addRows(names);
+    lists_[QuantitiesList]->setFont(look::SongFont(9, true));
+    // Only the column's first 24 pixels show beside the edge bar: a three-digit quantity fills
+    // them, and shown whole it says more than an ellipsis.
+    lists_[QuantitiesList]->setTextElideMode(Qt::ElideNone);
+    SetColours(lists_[QuantitiesList], QPalette::Text, colours::LightYellow, colours::Black);
+
+    const auto hiddenBox = [this](const NamedPlace& box) {
+        auto* t = new QLineEdit(this);
+        t->setObjectName(QLatin1String(box.name));
+        PlaceAt(t, box.place);
+        t->hide();
+        return t;
+    };
+    for (std::size_t i = 0; i < CodeBoxes.size(); ++i)
+        codeBoxes_[i] = hiddenBox(CodeBoxes[i]);
+    for (std::size_t i = 0; i < ScratchBoxes.size(); ++i)
+        scratchBoxes_[i] = hiddenBox(ScratchBoxes[i]);
+
+    for (std::size_t i = 0; i < QuantityBoxes.size(); ++i) {
+        auto* t = new TypedLengthEdit(QuantityTyped, this);
+        t->setObjectName(QLatin1String(QuantityBoxes[i].name));
+        t->setText(itemtexts::StartQuantity);
+        t->setAlignment(Qt::AlignCenter);
+        t->setFont(look::SongFont(12, true));
+        SetColours(t, QPalette::Text, colours::Green, colours::WindowFrame);
+        PlaceAt(t, QuantityBoxes[i].place);
+        quantityBoxes_[i] = t;
+    }
+
+    for (std::size_t i = 0; i < Buttons.size(); ++i) {
+        auto* b = new QPushButton(*Buttons[i].caption, this);
+        b->setObjectName(QLatin1String(Buttons[i].name));
+        b->setEnabled(Buttons[i].handler != nullptr);
+        PlaceAt(b, Buttons[i].place);
+        buttons_[i] = b;
+    }
+
+    // Tab goes from each quantity to its button, as the eye reads the panel.
+    setTabOrder(quantityBoxes_[AddRow], buttons_[AddRow]);
+    setTabOrder(buttons_[AddRow], quantityBoxes_[ChangeRow]);
+    setTabOrder(quantityBoxes_[ChangeRow], buttons_[ChangeRow]);
 
     setInventoryTotal(-1);
+}
 
-    connect(List1, &ListBox::Click, this, &ItemPanel::List1_Click);
-    connect(List2, &ListBox::Click, this, &ItemPanel::List2_Click);
-    connect(List2->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemPanel::List2_Scroll);
-    List2->viewport()->setMouseTracking(true);
-    List2->viewport()->installEventFilter(this);
-    connect(cmdwpzj, &QPushButton::clicked, this, &ItemPanel::cmdwpzj_Click);
-    connect(cmdwpxg, &QPushButton::clicked, this, &ItemPanel::cmdwpxg_Click);
+void ItemPanel::connectHandlers() {
+    connect(lists_[CatalogueList], &ListBox::Click, this, &ItemPanel::List1_Click);
+    ListBox* names = lists_[NamesList];
+    connect(names, &ListBox::Click, this, &ItemPanel::List2_Click);
+    connect(names->verticalScrollBar(), &QScrollBar::valueChanged, this, &ItemPanel::List2_Scroll);
+    names->viewport()->setMouseTracking(true);
+    names->viewport()->installEventFilter(this);
+    for (std::size_t i = 0; i < Buttons.size(); ++i)
+        if (Buttons[i].handler)
+            connect(buttons_[i], &QPushButton::clicked, this, Buttons[i].handler);
+    for (std::size_t i = 0; i < QuantityBoxes.size(); ++i) {
+        const QString& heading = *Labels[QuantityBoxes[i].heading].caption;
+        connect(quantityBoxes_[i], &TypedLengthEdit::pasteCut, this,
+                [this, &heading](const QString& pasted, const QString& kept) {
+                    emit noticeRequested(itemtexts::PasteCut(heading, QuantityTyped, pasted, kept));
+                });
+    }
 }
 
 bool ItemPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == List2->viewport() && event->type() == QEvent::MouseMove)
+    if (watched == lists_[NamesList]->viewport() && event->type() == QEvent::MouseMove)
         List2_MouseMove();
     return EditorFrame::eventFilter(watched, event);
 }
 
 void ItemPanel::setInventoryTotal(int rows) {
-    Label1[2]->setText(rows < 0 ? itemtexts::InventoryHeading : itemtexts::InventoryTotal(rows));
+    QLabel* total = inventoryTotal();
+    total->setText(rows < 0 ? itemtexts::InventoryHeading : itemtexts::InventoryTotal(rows));
     // The label grows (and shrinks) to the width of its caption.
-    Label1[2]->resize(Label1[2]->sizeHint().width(), Label1[2]->height());
+    total->resize(total->sizeHint().width(), total->height());
 }
 
 void ItemPanel::List1_Click() {
-    const int i = List1->ListIndex();
+    const int i = catalogueList()->ListIndex();
     if (i < 0 || i > ItemCatalogue::LastIndex)
         return;
     const auto& code = ItemCatalogue::Entry(i).code;
-    txtdm1->setText(QString::number(code[0]));
-    txtdm2->setText(QString::number(code[1]));
-    txtdm3->setText(QString::number(code[2]));
-    txtdm4->setText(QString::number(code[3]));
+    for (std::size_t b = 0; b < codeBoxes_.size(); ++b)
+        codeBoxes_[b]->setText(QString::number(code[b]));
 }
 
 void ItemPanel::RefreshInventory() {
@@ -191,98 +258,124 @@ void ItemPanel::RefreshInventory() {
     const auto contents = inventory_.Read();
     if (!contents)
         return;
-    const int n = static_cast<int>(contents->size());
-
-    List2->clear();
-    List3->clear();
+    QStringList names, quantities;
+    names.reserve(static_cast<qsizetype>(contents->size()));
+    quantities.reserve(names.capacity());
     for (const Inventory::Slot& slot : *contents) {
         const std::optional<int> item = ItemCatalogue::FindByCode(slot.low, slot.high);
-        if (item) {
-            const std::string_view name = ItemCatalogue::Entry(*item).name;
-            List2->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        } else {
-            List2->addItem(itemtexts::UnknownItem(slot.low, slot.high));
-        }
+        names << (item ? Utf8(ItemCatalogue::Entry(*item).name)
+                       : itemtexts::UnknownItem(slot.low, slot.high));
+        quantities << QString::number(slot.quantity);
     }
+
+    ListBox* nameList = inventoryNames();
+    ListBox* quantityList = inventoryQuantities();
+    nameList->clear();
+    quantityList->clear();
+    // Each list is filled in one go: row by row, a list lays itself out again for every row.
+    nameList->addRows(names);
     // Row k of both lists must stay level, but a row's height follows the faces its text ends
     // up in: a name falls back to a CJK face, a number in List3's font need not. The quantities
-    // take the names' row height (a list box's rows span its width whatever their own).
-    const int rowHeight = n > 0 ? List2->sizeHintForRow(0) : 0;
-    const QFontMetrics digits = List3->fontMetrics();
-    for (const Inventory::Slot& slot : *contents) {
-        const QString quantity = QString::number(slot.quantity);
-        auto* row = new QListWidgetItem(quantity);
-        row->setSizeHint(QSize(digits.horizontalAdvance(quantity), rowHeight));
-        List3->addItem(row);
-    }
-    setInventoryTotal(List2->count());
+    // take the names' row height.
+    if (!names.isEmpty())
+        quantityList->setRowHeight(nameList->sizeHintForRow(0));
+    quantityList->addRows(quantities);
+    setInventoryTotal(nameList->count());
 }
 
 void ItemPanel::List2_Click() {
-    const int k = List2->ListIndex();
+    const int k = inventoryNames()->ListIndex();
     if (k < 0)
         return;
-    List3->setListIndex(k);
-    List3->setTopIndex(List2->TopIndex());
+    inventoryQuantities()->setListIndex(k);
+    inventoryQuantities()->setTopIndex(inventoryNames()->TopIndex());
     // A quantity that cannot be read empties the box: it shows no 0 the game never held, and no
     // number of the row chosen before, which 修改 would write into this row.
     const auto q = inventory_.Quantity(k);
-    txtwpsl1->setText(q ? QString::number(*q) : QString());
+    changeQuantityBox()->setText(q ? QString::number(*q) : QString());
 }
 
 void ItemPanel::List2_Scroll() {
-    List3->setTopIndex(List2->TopIndex());
+    inventoryQuantities()->setTopIndex(inventoryNames()->TopIndex());
 }
 
 void ItemPanel::List2_MouseMove() {
-    List3->setTopIndex(List2->TopIndex());
+    inventoryQuantities()->setTopIndex(inventoryNames()->TopIndex());
 }
 
+namespace {
+
+// The caption for a quantity the add (first) or the change (second) cannot take.
+const QString& QuantityCaption(QuantityText::Problem problem, bool add) {
+    using P = QuantityText::Problem;
+    switch (problem) {
+    case P::Empty:
+        return add ? captions::ItemAddNoQuantity : captions::ItemChangeNoQuantity;
+    case P::NotANumber:
+        return add ? captions::ItemAddQuantityNotNumber : captions::ItemChangeQuantityNotNumber;
+    case P::OutOfRange:
+    case P::None:
+        break;
+    }
+    return add ? captions::ItemAddQuantityOutOfRange : captions::ItemChangeQuantityOutOfRange;
+}
+
+} // namespace
+
 void ItemPanel::cmdwpzj_Click() {
-    const std::optional<std::uint32_t> n = inventory_.AddableCount();
-    if (!n) {
+    ListBox* catalogue = catalogueList();
+    // What the player must fix is said before the game is touched; only the game's own answers
+    // end in the advice to check that it runs.
+    if (catalogue->ListIndex() < 0) {
+        // The selection still moves on, to the first entry, so the next press adds it.
+        catalogue->setListIndex(0);
+        setTitle(captions::ItemAddNoItem);
+        return;
+    }
+    const QuantityText quantity = ReadQuantity(addQuantityBox()->text());
+    if (quantity.problem != QuantityText::Problem::None) {
+        setTitle(QuantityCaption(quantity.problem, true));
+        return;
+    }
+    const Inventory::AddRoom room = inventory_.AddableCount();
+    if (room.outcome != Inventory::AddRoom::Outcome::Room) {
+        setTitle(room.outcome == Inventory::AddRoom::Outcome::Full ? captions::ItemAddFull
+                                                                   : captions::ItemAddFailed);
+        return;
+    }
+    const bool written = inventory_.Append(
+        room.count,
+        {CodeByte(codeBox(1)), CodeByte(codeBox(2)), CodeByte(codeBox(3)), CodeByte(codeBox(4))},
+        quantity.byte);
+    RefreshInventory();
+    // A refused add leaves the selection, so trying again adds the same item.
+    if (!written) {
         setTitle(captions::ItemAddFailed);
         return;
     }
-    const bool selected = List1->ListIndex() >= 0;
-    bool written = false;
-    if (selected) {
-        // An empty box, or one without a number ("ab"), writes nothing, as an attribute box
-        // without a leading number does: no item with a quantity the player never typed.
-        const std::optional<std::uint8_t> quantity = QuantityByte(txtwpsl->text());
-        if (!quantity) {
-            setTitle(captions::ItemAddFailed);
-            return;
-        }
-        written = inventory_.Append(
-            *n, {CodeByte(txtdm1), CodeByte(txtdm2), CodeByte(txtdm3), CodeByte(txtdm4)},
-            *quantity);
-        RefreshInventory();
-        // A refused add leaves the selection, so trying again adds the same item.
-        if (!written) {
-            setTitle(captions::ItemAddFailed);
-            return;
-        }
-    }
     // Moving the selection runs List1_Click at once, loading the next item's code bytes.
-    const int i = List1->ListIndex();
+    const int i = catalogue->ListIndex();
     if (i < ItemCatalogue::LastIndex)
-        List1->setListIndex(i + 1);
-    setTitle(written ? captions::ItemAddOk : captions::ItemAddFailed);
+        catalogue->setListIndex(i + 1);
+    setTitle(captions::ItemAddOk);
 }
 
 void ItemPanel::cmdwpxg_Click() {
+    const int k = inventoryNames()->ListIndex();
+    if (k < 0) {
+        setTitle(captions::ItemChangeNoRow);
+        return;
+    }
+    const QuantityText quantity = ReadQuantity(changeQuantityBox()->text());
+    if (quantity.problem != QuantityText::Problem::None) {
+        setTitle(QuantityCaption(quantity.problem, false));
+        return;
+    }
     if (!inventory_.Attach()) {
         setTitle(captions::ItemChangeFailed);
         return;
     }
-    const int k = List2->ListIndex();
-    const std::optional<std::uint8_t> quantity = QuantityByte(txtwpsl1->text());
-    if (k < 0 || !quantity) {
-        setTitle(captions::ItemChangeFailed);
-        return;
-    }
-    const bool written = inventory_.SetQuantity(k, *quantity);
+    const bool written = inventory_.SetQuantity(k, quantity.byte);
     setTitle(written ? captions::ItemChangeOk : captions::ItemChangeFailed);
     RefreshInventory();
 }

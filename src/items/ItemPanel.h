@@ -23,6 +23,7 @@ class GameLink;
 namespace velmor {
 
 class ListBox;
+class TypedLengthEdit;
 
 // The panel's own texts, shown exactly as they stand; the status captions are in
 // StatusCaptions.h.
@@ -39,6 +40,10 @@ QString InventoryTotal(int rows);
 // The row of a slot whose code is no catalogue item: "未知物品" and the slot's InvCodeB bytes,
 // low first, so the list keeps one row per slot and the bytes can be looked into.
 QString UnknownItem(std::uint8_t low, std::uint8_t high);
+// The notice when a paste into a quantity box was cut to what the box takes:
+// "增加数量只能填2个字符：粘贴的“123”只留下了“12”", or "…没有填入" when nothing fitted. A long
+// paste is shown by its first characters.
+QString PasteCut(const QString& heading, int maxTyped, const QString& pasted, const QString& kept);
 } // namespace itemtexts
 
 class ItemPanel : public EditorFrame {
@@ -46,21 +51,26 @@ class ItemPanel : public EditorFrame {
 public:
     ItemPanel(mdlvr::GameLink& link, QWidget* parent);
 
-    std::array<QLabel*, 4> Label1{};
-    ListBox* List1 = nullptr;
-    QLineEdit* txtdm1 = nullptr;
-    QLineEdit* txtdm2 = nullptr;
-    QLineEdit* txtdm3 = nullptr;
-    QLineEdit* txtdm4 = nullptr;
-    ListBox* List2 = nullptr;
-    ListBox* List3 = nullptr;
-    QPushButton* XXXXX = nullptr;
-    QLineEdit* txtlist = nullptr;
-    QLineEdit* txtlist1 = nullptr;
-    QLineEdit* txtwpsl = nullptr;
-    QLineEdit* txtwpsl1 = nullptr;
-    QPushButton* cmdwpzj = nullptr;
-    QPushButton* cmdwpxg = nullptr;
+    // The controls by role, object names in brackets.
+    // Label1_i: 0 the add quantity's heading, 1 the catalogue's, 2 the inventory's total line,
+    // 3 the change quantity's heading.
+    QLabel* heading(int i) const { return headings_.at(static_cast<std::size_t>(i)); }
+    QLabel* inventoryTotal() const { return heading(2); }
+    ListBox* catalogueList() const { return lists_[CatalogueList]; }        // [List1]
+    ListBox* inventoryNames() const { return lists_[NamesList]; }           // [List2]
+    ListBox* inventoryQuantities() const { return lists_[QuantitiesList]; } // [List3]
+    // The hidden hand-over of code byte n (1..4) of the chosen catalogue entry [txtdmN].
+    QLineEdit* codeBox(int n) const { return codeBoxes_.at(static_cast<std::size_t>(n - 1)); }
+    TypedLengthEdit* addQuantityBox() const { return quantityBoxes_[AddRow]; }       // [txtwpsl]
+    TypedLengthEdit* changeQuantityBox() const { return quantityBoxes_[ChangeRow]; } // [txtwpsl1]
+    QPushButton* addButton() const { return buttons_[AddRow]; }                      // [cmdwpzj]
+    QPushButton* changeButton() const { return buttons_[ChangeRow]; }                // [cmdwpxg]
+    // The disabled bar along the frame's right edge [XXXXX].
+    QPushButton* edgeBar() const { return buttons_[EdgeBar]; }
+
+signals:
+    // A text for the window's notice bar (a paste into a quantity box was cut).
+    void noticeRequested(const QString& text);
 
 public slots:
     // Attaches and rebuilds the inventory view from the game.
@@ -77,9 +87,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum : std::size_t { CatalogueList, NamesList, QuantitiesList };
+    // The add's and the change's box and button; the bar comes after the two buttons.
+    enum : std::size_t { AddRow, ChangeRow, EdgeBar };
+
+    void buildControls();
+    void connectHandlers();
     void setInventoryTotal(int rows);
 
     Inventory inventory_;
+
+    std::array<QLabel*, 4> headings_{};
+    std::array<ListBox*, 3> lists_{};
+    std::array<QLineEdit*, 4> codeBoxes_{};
+    std::array<QLineEdit*, 2> scratchBoxes_{}; // txtlist, txtlist1: nothing shown uses them
+    std::array<TypedLengthEdit*, 2> quantityBoxes_{};
+    std::array<QPushButton*, 3> buttons_{};
 };
 
 } // namespace velmor

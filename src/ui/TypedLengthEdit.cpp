@@ -18,10 +18,19 @@ TypedLengthEdit::TypedLengthEdit(int typedMaxLength, QWidget* parent)
             qsizetype head = 0;
             while (head < end && head < before_.size() - tail && now[head] == before_[head])
                 ++head;
-            const qsizetype room = qMax<qsizetype>(0, typedMaxLength_ - (head + tail));
-            const QString fitted = now.mid(head, qMin(end - head, room));
+            // The text may grow to the limit, or keep the length it had past it.
+            const qsizetype most = qMax<qsizetype>(typedMaxLength_, before_.size());
+            const qsizetype room = qMax<qsizetype>(0, most - (head + tail));
+            const QString inserted = now.mid(head, end - head);
+            const QString fitted = inserted.left(room);
             setText(now.left(head) + fitted + now.mid(end));
             setCursorPosition(static_cast<int>(head + fitted.size()));
+            before_ = text();
+            // One key too many is the limit at work; several characters at once were a paste
+            // (or a drop) the player may not see was cut.
+            if (inserted.size() > 1)
+                emit pasteCut(inserted, fitted);
+            return;
         }
         before_ = text();
     });

@@ -3,6 +3,8 @@
 // maxLength also cuts text set by the program, but a read or a preset may put a longer number
 // into a box than the user may type (99999 into a four-character box, a slot holding 105 into a
 // two-character one), and it must show whole, so a save writes back what was read.
+// The cut happens as the edit is reported (textEdited), so the textChanged that Qt sends after it
+// still carries the uncut text: listeners read text() instead of that signal's argument.
 
 #include <QLineEdit>
 
@@ -13,6 +15,11 @@ class TypedLengthEdit : public QLineEdit {
 public:
     TypedLengthEdit(int typedMaxLength, QWidget* parent);
     int typedMaxLength() const { return typedMaxLength_; }
+
+signals:
+    // The user inserted several characters at once (a paste or a drop) and only `kept` (maybe
+    // nothing) fitted; emitted once the box shows what it kept.
+    void pasteCut(const QString& inserted, const QString& kept);
 
 private:
     int typedMaxLength_;

@@ -167,6 +167,7 @@ void MainWindow::buildPanels() {
     faedw = new TeamPanel(link_, this);
     add(faedw, 0, 0, 4815, 3615);
     faewp = new ItemPanel(link_, this);
+    connect(faewp, &ItemPanel::noticeRequested, this, &MainWindow::ShowNotice);
     add(faewp, 0, 0, 4815, 3615);
     farwpjsh = new PickupGuidePanel(this);
     add(farwpjsh, 0, 0, 4815, 3615);

@@ -2,6 +2,7 @@
 
 #include "data/CharacterCatalogue.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 using velmor::CharacterCatalogue;
@@ -21,7 +22,25 @@ private slots:
     void names_data();
     void names();
     void duplicatedRunsShareNamesButNotIds();
+    void wholeTablePinned();
 };
+
+// Every entry pinned, as the lists show it and as a save writes it: one changed name or id byte
+// anywhere fails. The digest is SHA-256 over one line per entry, "index<TAB>name<TAB>low high<LF>"
+// in UTF-8, taken when the table was checked entry by entry against the game's character list.
+void CharacterCatalogueTest::wholeTablePinned() {
+    const QStringList names = CharacterCatalogue::Names();
+    QCOMPARE(names.size(), CharacterCatalogue::Count);
+    QByteArray dump;
+    for (int i = 0; i < CharacterCatalogue::Count; ++i) {
+        const auto bytes = CharacterCatalogue::Forward(i);
+        QVERIFY(bytes);
+        dump += QByteArray::number(i) + '\t' + names[i].toUtf8() + '\t' +
+                QByteArray::number(bytes->low) + ' ' + QByteArray::number(bytes->high) + '\n';
+    }
+    QCOMPARE(QCryptographicHash::hash(dump, QCryptographicHash::Sha256).toHex(),
+             QByteArray("48276972042f7657594b5077afb85f839d6107cd338adcf3ca86e496c3b36844"));
+}
 
 void CharacterCatalogueTest::forward_data() {
     QTest::addColumn<int>("index");

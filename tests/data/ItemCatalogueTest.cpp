@@ -3,6 +3,7 @@
 
 #include "data/ItemCatalogue.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QString>
 #include <QTest>
@@ -36,7 +37,25 @@ private slots:
     void unknownKeysFindNothing();
     void sampleEntries_data();
     void sampleEntries();
+    void wholeTablePinned();
 };
+
+// Every row pinned, not only the samples: one changed name or code byte anywhere fails. The
+// digest is SHA-256 over one line per entry, "index<TAB>name<TAB>b1 b2 b3 b4<LF>" in UTF-8, taken
+// when the table was checked row by row against the game's item list; a deliberate change of the
+// table changes it here too, with the row that changed named in the commit.
+void ItemCatalogueTest::wholeTablePinned() {
+    QByteArray dump;
+    for (int i = 0; i < ItemCatalogue::Count; ++i) {
+        const ItemEntry& e = ItemCatalogue::Entry(i);
+        dump += QByteArray::number(i) + '\t' + QByteArray(e.name.data(), qsizetype(e.name.size())) +
+                '\t';
+        for (std::size_t b = 0; b < e.code.size(); ++b)
+            dump += QByteArray::number(e.code[b]) + (b + 1 < e.code.size() ? ' ' : '\n');
+    }
+    QCOMPARE(QCryptographicHash::hash(dump, QCryptographicHash::Sha256).toHex(),
+             QByteArray("eca6d0ee6dcf1226dc6def568f2cc32792933dda82c46f912e55f014294b1b5c"));
+}
 
 void ItemCatalogueTest::namesAndKeysAreUnique() {
     QCOMPARE(ItemCatalogue::Entries().size(), std::size_t{334});

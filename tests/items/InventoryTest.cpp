@@ -111,8 +111,11 @@ void InventoryTest::addableCount() {
         f.game.stop();
     if (failure == 2)
         f.game.makeUnreadable(L::InvCount, 2);
-    const auto n = f.inventory.AddableCount();
-    QCOMPARE(n ? int(*n) : -1, addable);
+    using O = Inventory::AddRoom::Outcome;
+    const Inventory::AddRoom room = f.inventory.AddableCount();
+    QCOMPARE(room.outcome == O::Room ? int(room.count) : -1, addable);
+    // A full inventory is told apart from a game that cannot be reached.
+    QCOMPARE(room.outcome == O::Full, failure == 0 && addable < 0);
     QVERIFY(f.game.writes().empty());
 }
 

@@ -7,7 +7,8 @@
 #include "data/ItemCatalogue.h"
 #include "items/ItemPanel.h"
 #include "link/PlatformBackend.h"
-#include "items/ListBox.h"
+#include "ui/ListBox.h"
+#include "ui/TypedLengthEdit.h"
 #include "tks-sim/GameAddresses.h"
 #include "support/SimGame.h"
 #include "data/StatusCaptions.h"
@@ -29,21 +30,14 @@ namespace captions = velmor::captions;
 
 namespace {
 
-QStringList Rows(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 QString Name(int entry) {
     return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data());
 }
 
 void Click(ListBox* list, int row) {
-    list->scrollToItem(list->item(row));
+    list->scrollTo(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+                      list->visualRect(list->model()->index(row, 0)).center());
 }
 
 } // namespace
@@ -108,9 +102,9 @@ private slots:
         // The seed's first and last items, spelled out.
         QCOMPARE(names.first(), QStringLiteral("九蓳黄"));
         QVERIFY(names.contains(QStringLiteral("楼船")));
-        QCOMPARE(Rows(panel->List2), names);
-        QCOMPARE(Rows(panel->List3), quantities);
-        QCOMPARE(panel->Label1[2]->text(), QStringLiteral("包裹物品列表：一共%1件").arg(count));
+        QCOMPARE(panel->inventoryNames()->rows(), names);
+        QCOMPARE(panel->inventoryQuantities()->rows(), quantities);
+        QCOMPARE(panel->inventoryTotal()->text(), QStringLiteral("包裹物品列表：一共%1件").arg(count));
     }
 
     void addAppendsAndWritesOnlyTheNewSlot() {
@@ -119,13 +113,13 @@ private slots:
         const QString dump = sim.dump();
         const auto before = inventoryBytes();
 
-        Click(panel->List1, 282);
-        panel->txtwpsl->setText(QStringLiteral("7"));
-        QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
+        Click(panel->catalogueList(), 282);
+        panel->addQuantityBox()->setText(QStringLiteral("7"));
+        QTest::mouseClick(panel->addButton(), Qt::LeftButton);
         QCOMPARE(panel->title(), captions::ItemAddOk);
-        QCOMPARE(panel->List1->ListIndex(), 283);
-        QCOMPARE(panel->txtdm3->text(), QString::number(ItemCatalogue::Entry(283).code[2]));
-        QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
+        QCOMPARE(panel->catalogueList()->ListIndex(), 283);
+        QCOMPARE(panel->codeBox(3)->text(), QString::number(ItemCatalogue::Entry(283).code[2]));
+        QTest::mouseClick(panel->addButton(), Qt::LeftButton);
 
         std::map<std::uint32_t, std::uint32_t> expected;
         for (int k = 0; k < 2; ++k) {
@@ -146,39 +140,39 @@ private slots:
                                     QStringLiteral("invcount=%1").arg(n)),
                  dump);
 
-        QCOMPARE(Rows(panel->List2).mid(n), (QStringList{Name(282), Name(283)}));
-        QCOMPARE(Rows(panel->List3).mid(n), (QStringList{"7", "7"}));
-        QCOMPARE(panel->List1->ListIndex(), 284);
+        QCOMPARE(panel->inventoryNames()->rows().mid(n), (QStringList{Name(282), Name(283)}));
+        QCOMPARE(panel->inventoryQuantities()->rows().mid(n), (QStringList{"7", "7"}));
+        QCOMPARE(panel->catalogueList()->ListIndex(), 284);
     }
 
     void changeWritesOnlyTheQuantityByte() {
         panel->RefreshInventory();
-        Click(panel->List2, 3);
-        QCOMPARE(panel->txtwpsl1->text(),
+        Click(panel->inventoryNames(), 3);
+        QCOMPARE(panel->changeQuantityBox()->text(),
                  QString::number(sim.get(G::Quantity(3), 1)));
         const auto before = inventoryBytes();
         const std::uint32_t old = before.at(G::Quantity(3));
         const std::uint32_t value = old == 12 ? 13 : 12;
-        panel->txtwpsl1->setText(QString::number(value));
-        QTest::mouseClick(panel->cmdwpxg, Qt::LeftButton);
+        panel->changeQuantityBox()->setText(QString::number(value));
+        QTest::mouseClick(panel->changeButton(), Qt::LeftButton);
         QCOMPARE(panel->title(), captions::ItemChangeOk);
         const std::map<std::uint32_t, std::uint32_t> expected{
             {G::Quantity(3), value}};
         QVERIFY(changed(before, inventoryBytes()) == expected);
-        QCOMPARE(panel->List3->item(3)->text(), QString::number(value));
-        QCOMPARE(panel->List2->ListIndex(), -1);
+        QCOMPARE(panel->inventoryQuantities()->text(3), QString::number(value));
+        QCOMPARE(panel->inventoryNames()->ListIndex(), -1);
     }
 
     void refusedWritesFail() {
         panel->RefreshInventory();
         const auto before = inventoryBytes();
         QCOMPARE(sim.command(QStringLiteral("protect on")), QStringLiteral("ok"));
-        Click(panel->List1, 10);
+        Click(panel->catalogueList(), 10);
         panel->cmdwpzj_Click();
         QCOMPARE(panel->title(), captions::ItemAddFailed);
-        QCOMPARE(panel->List1->ListIndex(), 10);
-        Click(panel->List2, 0);
-        panel->txtwpsl1->setText(QStringLiteral("3"));
+        QCOMPARE(panel->catalogueList()->ListIndex(), 10);
+        Click(panel->inventoryNames(), 0);
+        panel->changeQuantityBox()->setText(QStringLiteral("3"));
         panel->cmdwpxg_Click();
         QCOMPARE(panel->title(), captions::ItemChangeFailed);
         QCOMPARE(sim.command(QStringLiteral("protect off")), QStringLiteral("ok"));
@@ -187,17 +181,17 @@ private slots:
 
     void addStopsAtTheLimit() {
         QVERIFY(sim.set(G::InvCount, 2, 332));
-        Click(panel->List1, 0);
+        Click(panel->catalogueList(), 0);
         panel->cmdwpzj_Click();
         QCOMPARE(panel->title(), captions::ItemAddOk);
         QCOMPARE(sim.get(G::InvCount, 2), 333u);
-        QCOMPARE(panel->List2->count(), 333);
-        QCOMPARE(panel->List2->item(332)->text(), Name(0));
+        QCOMPARE(panel->inventoryNames()->count(), 333);
+        QCOMPARE(panel->inventoryNames()->text(332), Name(0));
         const auto before = inventoryBytes();
         panel->cmdwpzj_Click();
-        QCOMPARE(panel->title(), captions::ItemAddFailed);
+        QCOMPARE(panel->title(), captions::ItemAddFull);
         QVERIFY(changed(before, inventoryBytes()).empty());
-        QCOMPARE(panel->List1->ListIndex(), 1);
+        QCOMPARE(panel->catalogueList()->ListIndex(), 1);
     }
 };
 

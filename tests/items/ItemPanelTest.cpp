@@ -3,15 +3,20 @@
 
 #include "items/ItemPanel.h"
 
+#include "support/AccessText.h"
 #include "support/FakeGame.h"
 #include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
-#include "items/ListBox.h"
+#include "ui/ListBox.h"
+#include "ui/TypedLengthEdit.h"
 #include "ui/Look.h"
 #include "link/MemoryLayout.h"
 #include "data/StatusCaptions.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -32,21 +37,11 @@ struct Slot {
     int low, high, quantity;
 };
 
-// "W 7570aa/1=101": one access per string, so a failed comparison shows the whole sequence.
-QStringList Describe(const std::vector<FakeGame::Access>& log) {
-    QStringList out;
-    for (const auto& a : log)
-        out << QStringLiteral("%1 %2/%3=%4%5")
-                   .arg(a.kind == FakeGame::Kind::Write ? u'W' : u'R')
-                   .arg(a.address, 0, 16)
-                   .arg(a.size)
-                   .arg(a.value)
-                   .arg(a.ok ? QString() : QStringLiteral(" refused"));
-    return out;
-}
+using velmor::test::AccessText;
+using velmor::test::AccessTexts;
 
 QString W(std::uint32_t address, int size, std::uint32_t value) {
-    return Describe({{FakeGame::Kind::Write, address, std::size_t(size), value, true}}).first();
+    return AccessText(address, std::size_t(size), value);
 }
 
 // The five byte writes of a new slot n holding entry, then the count.
@@ -60,19 +55,12 @@ QStringList AddWrites(int n, int entry, int quantity) {
             W(L::InvCount, 2, std::uint32_t(n + 1))};
 }
 
-QStringList Rows(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 QString Name(int entry) {
     return QString::fromUtf8(ItemCatalogue::Entry(entry).name.data());
 }
 
 QStringList Codes(const ItemPanel& p) {
-    return {p.txtdm1->text(), p.txtdm2->text(), p.txtdm3->text(), p.txtdm4->text()};
+    return {p.codeBox(1)->text(), p.codeBox(2)->text(), p.codeBox(3)->text(), p.codeBox(4)->text()};
 }
 
 QStringList CodesOf(int entry) {
@@ -104,9 +92,9 @@ class ItemPanelTest : public QObject {
     }
     // The user clicks a row.
     static void click(ListBox* list, int row) {
-        list->scrollToItem(list->item(row));
+        list->scrollTo(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
+                          list->visualRect(list->model()->index(row, 0)).center());
     }
     QString shownCaption() const { return panel->title(); }
 
@@ -117,6 +105,7 @@ private slots:
     void controlsAsDesigned_data();
     void controlsAsDesigned();
     void startsWithNothingChosen();
+    void tabGoesFromEachQuantityToItsButton();
     void listsChooseNothingOnFocus();
     void choiceCannotBeTakenAway_data();
     void choiceCannotBeTakenAway();
@@ -140,6 +129,9 @@ private slots:
 
     void change_data();
     void change();
+    void boxContents_data();
+    void boxContents();
+    void pasteNoticeText();
 
     void inventoryChoiceAlignsQuantities();
     void scrollingKeepsQuantitiesLevel();
@@ -209,17 +201,17 @@ void ItemPanelTest::controlsAsDesigned() {
 
 void ItemPanelTest::startsWithNothingChosen() {
     QCOMPARE(panel->title(), captions::ItemPanel);
-    QCOMPARE(panel->List1->count(), ItemCatalogue::Count);
-    QCOMPARE(panel->List1->item(0)->text(), QStringLiteral("九蓳黄"));
-    QCOMPARE(panel->List1->item(333)->text(), QStringLiteral("楼船"));
-    QCOMPARE(panel->List1->ListIndex(), -1);
+    QCOMPARE(panel->catalogueList()->count(), ItemCatalogue::Count);
+    QCOMPARE(panel->catalogueList()->text(0), QStringLiteral("九蓳黄"));
+    QCOMPARE(panel->catalogueList()->text(333), QStringLiteral("楼船"));
+    QCOMPARE(panel->catalogueList()->ListIndex(), -1);
     QCOMPARE(Codes(*panel), QStringList(4));
-    QCOMPARE(panel->List2->count(), 0);
-    QCOMPARE(panel->List3->count(), 0);
-    QCOMPARE(panel->Label1[2]->text(), texts::InventoryHeading);
-    QCOMPARE(panel->Label1[2]->objectName(), QStringLiteral("Label1_2"));
-    QVERIFY(!panel->XXXXX->isEnabled());
-    for (QLineEdit* box : {panel->txtwpsl, panel->txtwpsl1}) {
+    QCOMPARE(panel->inventoryNames()->count(), 0);
+    QCOMPARE(panel->inventoryQuantities()->count(), 0);
+    QCOMPARE(panel->inventoryTotal()->text(), texts::InventoryHeading);
+    QCOMPARE(panel->inventoryTotal()->objectName(), QStringLiteral("Label1_2"));
+    QVERIFY(!panel->edgeBar()->isEnabled());
+    for (QLineEdit* box : {panel->addQuantityBox(), panel->changeQuantityBox()}) {
         // Two characters can be typed; a longer number set by the program stays whole.
         box->clear();
         QTest::keyClicks(box, QStringLiteral("123"));
@@ -234,13 +226,26 @@ void ItemPanelTest::startsWithNothingChosen() {
         QCOMPARE(box->font().pointSizeF(), 12.0);
         QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 255, 0));
     }
-    QVERIFY(panel->List3->font().bold());
-    QCOMPARE(panel->List3->palette().color(QPalette::Base), QColor(Qt::black));
+    QVERIFY(panel->inventoryQuantities()->font().bold());
+    QCOMPARE(panel->inventoryQuantities()->palette().color(QPalette::Base), QColor(Qt::black));
     // List3's scroll bar lies past the frame's right edge.
-    QVERIFY(panel->List3->geometry().right() -
-                panel->List3->verticalScrollBar()->sizeHint().width() >=
+    QVERIFY(panel->inventoryQuantities()->geometry().right() -
+                panel->inventoryQuantities()->verticalScrollBar()->sizeHint().width() >=
             panel->width() - 2);
     QCOMPARE(game->log().size(), 0u); // opening the panel is the window's business
+}
+
+void ItemPanelTest::tabGoesFromEachQuantityToItsButton() {
+    QStringList order;
+    QWidget* w = panel->catalogueList();
+    do {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            panel->isAncestorOf(w))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != panel->catalogueList());
+    QCOMPARE(order, (QStringList{"List1", "List2", "List3", "txtwpsl", "cmdwpzj", "txtwpsl1",
+                                 "cmdwpxg"}));
 }
 
 void ItemPanelTest::listsChooseNothingOnFocus() {
@@ -248,18 +253,18 @@ void ItemPanelTest::listsChooseNothingOnFocus() {
     panel->RefreshInventory();
     panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
-    for (ListBox* list : {panel->List1, panel->List2, panel->List3}) {
+    for (ListBox* list : {panel->catalogueList(), panel->inventoryNames(), panel->inventoryQuantities()}) {
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
-        QCOMPARE(list->currentRow(), -1);
+        QCOMPARE(list->currentIndex().row(), -1);
         QCOMPARE(list->ListIndex(), -1);
     }
     QCOMPARE(Codes(*panel), QStringList(4));
-    QCOMPARE(panel->txtwpsl1->text(), texts::StartQuantity);
+    QCOMPARE(panel->changeQuantityBox()->text(), texts::StartQuantity);
     // The keyboard's first step chooses the first row.
-    panel->List1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(panel->List1, Qt::Key_Down);
-    QCOMPARE(panel->List1->ListIndex(), 0);
+    panel->catalogueList()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel->catalogueList(), Qt::Key_Down);
+    QCOMPARE(panel->catalogueList()->ListIndex(), 0);
     QCOMPARE(Codes(*panel), CodesOf(0));
 }
 
@@ -278,7 +283,7 @@ void ItemPanelTest::choiceCannotBeTakenAway() {
     QFETCH(bool, space);
     seed({{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 4}});
     panel->RefreshInventory();
-    ListBox* box = list == 1 ? panel->List1 : panel->List2;
+    ListBox* box = list == 1 ? panel->catalogueList() : panel->inventoryNames();
     click(box, 2);
     QCOMPARE(box->ListIndex(), 2);
     box->setFocus(Qt::TabFocusReason);
@@ -289,21 +294,21 @@ void ItemPanelTest::choiceCannotBeTakenAway() {
             QTest::keyClick(box, Qt::Key_Space, Qt::ControlModifier);
         } else {
             QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              box->visualItemRect(box->item(row)).center());
+                              box->visualRect(box->model()->index(row, 0)).center());
         }
     };
     ctrlOn(2);
     QCOMPARE(box->ListIndex(), 2);
-    QCOMPARE(box->selectedItems().size(), 1);
+    QCOMPARE(box->selectionModel()->selectedRows().size(), 1);
     ctrlOn(2);
     QCOMPARE(box->ListIndex(), 2);
     ctrlOn(1);
     QCOMPARE(box->ListIndex(), 1);
-    QCOMPARE(box->selectedItems().size(), 1);
+    QCOMPARE(box->selectionModel()->selectedRows().size(), 1);
     if (list == 1)
         QCOMPARE(Codes(*panel), CodesOf(1));
     else
-        QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("2"));
+        QCOMPARE(panel->changeQuantityBox()->text(), QStringLiteral("2"));
 }
 
 void ItemPanelTest::catalogueChoiceFillsCodeBoxes_data() {
@@ -320,13 +325,13 @@ void ItemPanelTest::catalogueChoiceFillsCodeBoxes_data() {
 void ItemPanelTest::catalogueChoiceFillsCodeBoxes() {
     QFETCH(int, entry);
     QFETCH(QStringList, codes);
-    click(panel->List1, 5); // a previous choice is replaced whole
-    click(panel->List1, entry);
-    QCOMPARE(panel->List1->ListIndex(), entry);
+    click(panel->catalogueList(), 5); // a previous choice is replaced whole
+    click(panel->catalogueList(), entry);
+    QCOMPARE(panel->catalogueList()->ListIndex(), entry);
     QCOMPARE(Codes(*panel), codes);
     // Choosing it again writes the same texts again.
-    panel->txtdm1->setText(QStringLiteral("stale"));
-    click(panel->List1, entry);
+    panel->codeBox(1)->setText(QStringLiteral("stale"));
+    click(panel->catalogueList(), entry);
     QCOMPARE(Codes(*panel), codes);
     QCOMPARE(game->log().size(), 0u);
 }
@@ -354,14 +359,14 @@ void ItemPanelTest::refreshListsSlots() {
     QFETCH(QStringList, names);
     QFETCH(QStringList, quantities);
     // Something to be replaced.
-    panel->List2->addItem(QStringLiteral("old"));
-    panel->List3->addItem(QStringLiteral("1"));
+    panel->inventoryNames()->addRows({QStringLiteral("old")});
+    panel->inventoryQuantities()->addRows({QStringLiteral("1")});
     seed(inventory);
     panel->RefreshInventory();
-    QCOMPARE(Rows(panel->List2), names);
-    QCOMPARE(Rows(panel->List3), quantities);
-    QCOMPARE(panel->Label1[2]->text(), QStringLiteral("包裹物品列表：一共%1件").arg(names.size()));
-    QVERIFY(panel->Label1[2]->width() >= panel->Label1[2]->sizeHint().width());
+    QCOMPARE(panel->inventoryNames()->rows(), names);
+    QCOMPARE(panel->inventoryQuantities()->rows(), quantities);
+    QCOMPARE(panel->inventoryTotal()->text(), QStringLiteral("包裹物品列表：一共%1件").arg(names.size()));
+    QVERIFY(panel->inventoryTotal()->width() >= panel->inventoryTotal()->sizeHint().width());
     QCOMPARE(game->writes().size(), 0u);
 }
 
@@ -374,11 +379,11 @@ void ItemPanelTest::refreshReadsCountThenTwoBlocks() {
     }
     game->poke(L::InvCount, 300, 2);
     panel->RefreshInventory();
-    QCOMPARE(panel->List2->count(), 300);
-    QCOMPARE(panel->List3->count(), 300);
-    QCOMPARE(panel->List2->item(299)->text(), Name(299));
-    QCOMPARE(panel->List3->item(299)->text(), QStringLiteral("99"));
-    QCOMPARE(panel->Label1[2]->text(), texts::InventoryTotal(300));
+    QCOMPARE(panel->inventoryNames()->count(), 300);
+    QCOMPARE(panel->inventoryQuantities()->count(), 300);
+    QCOMPARE(panel->inventoryNames()->text(299), Name(299));
+    QCOMPARE(panel->inventoryQuantities()->text(299), QStringLiteral("99"));
+    QCOMPARE(panel->inventoryTotal()->text(), texts::InventoryTotal(300));
     const auto reads = game->reads();
     QCOMPARE(reads.size(), 3u);
     QCOMPARE(reads[0].address, L::InvCount);
@@ -401,8 +406,8 @@ void ItemPanelTest::refreshKeepsViewWhenItCannotRead() {
     QFETCH(int, failure);
     seed({{0, 0, 10}, {1, 0, 11}, {2, 0, 12}});
     panel->RefreshInventory();
-    click(panel->List2, 1);
-    panel->txtwpsl1->setText(QStringLiteral("7"));
+    click(panel->inventoryNames(), 1);
+    panel->changeQuantityBox()->setText(QStringLiteral("7"));
     // The game changes, but cannot be read.
     seed({{3, 0, 20}});
     switch (failure) {
@@ -420,11 +425,11 @@ void ItemPanelTest::refreshKeepsViewWhenItCannotRead() {
         break;
     }
     panel->RefreshInventory();
-    QCOMPARE(Rows(panel->List2), (QStringList{Name(0), Name(1), Name(2)}));
-    QCOMPARE(Rows(panel->List3), (QStringList{"10", "11", "12"}));
-    QCOMPARE(panel->List2->ListIndex(), 1);
-    QCOMPARE(panel->Label1[2]->text(), texts::InventoryTotal(3));
-    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("7"));
+    QCOMPARE(panel->inventoryNames()->rows(), (QStringList{Name(0), Name(1), Name(2)}));
+    QCOMPARE(panel->inventoryQuantities()->rows(), (QStringList{"10", "11", "12"}));
+    QCOMPARE(panel->inventoryNames()->ListIndex(), 1);
+    QCOMPARE(panel->inventoryTotal()->text(), texts::InventoryTotal(3));
+    QCOMPARE(panel->changeQuantityBox()->text(), QStringLiteral("7"));
 }
 
 void ItemPanelTest::addWrites_data() {
@@ -440,24 +445,39 @@ void ItemPanelTest::addWrites_data() {
         << 255 << 7 << "5" << AddWrites(255, 7, 5) << captions::ItemAddOk << 8;
     QTest::newRow("count 332, the last slot")
         << 332 << 40 << "1" << AddWrites(332, 40, 1) << captions::ItemAddOk << 41;
-    QTest::newRow("count 333") << 333 << 40 << "1" << QStringList{} << captions::ItemAddFailed
+    QTest::newRow("count 333") << 333 << 40 << "1" << QStringList{} << captions::ItemAddFull
                                << 40;
-    QTest::newRow("count 600") << 600 << 40 << "1" << QStringList{} << captions::ItemAddFailed
+    QTest::newRow("count 600") << 600 << 40 << "1" << QStringList{} << captions::ItemAddFull
                                << 40;
     QTest::newRow("last entry stays chosen")
         << 4 << 333 << "2" << AddWrites(4, 333, 2) << captions::ItemAddOk << 333;
     QTest::newRow("-1 writes 255")
         << 1 << 122 << "-1" << AddWrites(1, 122, 255) << captions::ItemAddOk << 123;
     QTest::newRow("empty quantity")
-        << 1 << 122 << "" << QStringList{} << captions::ItemAddFailed << 122;
+        << 1 << 122 << "" << QStringList{} << captions::ItemAddNoQuantity << 122;
     QTest::newRow("quantity without a number")
-        << 1 << 122 << "ab" << QStringList{} << captions::ItemAddFailed << 122;
-    QTest::newRow("a sign alone") << 1 << 122 << "-" << QStringList{} << captions::ItemAddFailed
+        << 1 << 122 << "ab" << QStringList{} << captions::ItemAddQuantityNotNumber << 122;
+    QTest::newRow("a sign alone") << 1 << 122 << "-" << QStringList{}
+                                  << captions::ItemAddQuantityNotNumber
                                   << 122;
     QTest::newRow("a number, then a letter")
         << 1 << 122 << "7x" << AddWrites(1, 122, 7) << captions::ItemAddOk << 123;
     QTest::newRow("nothing chosen: first entry chosen")
-        << 3 << -1 << "99" << QStringList{} << captions::ItemAddFailed << 0;
+        << 3 << -1 << "99" << QStringList{} << captions::ItemAddNoItem << 0;
+    // The quantity byte's edges: what it holds goes in, what it cannot is refused, not wrapped.
+    QTest::newRow("255 is the most")
+        << 1 << 122 << "255" << AddWrites(1, 122, 255) << captions::ItemAddOk << 123;
+    QTest::newRow("256 is no 0") << 1 << 122 << "256" << QStringList{}
+                                 << captions::ItemAddQuantityOutOfRange << 122;
+    QTest::newRow("-128 is 128")
+        << 1 << 122 << "-128" << AddWrites(1, 122, 128) << captions::ItemAddOk << 123;
+    QTest::newRow("-129 is refused") << 1 << 122 << "-129" << QStringList{}
+                                     << captions::ItemAddQuantityOutOfRange << 122;
+    QTest::newRow("255.5 rounds to 256, refused") << 1 << 122 << "255.5" << QStringList{}
+                                                  << captions::ItemAddQuantityOutOfRange << 122;
+    QTest::newRow("a number beyond any count")
+        << 1 << 122 << "99999999999999999999" << QStringList{}
+        << captions::ItemAddQuantityOutOfRange << 122;
 }
 
 void ItemPanelTest::addWrites() {
@@ -469,34 +489,39 @@ void ItemPanelTest::addWrites() {
     QFETCH(int, entryAfter);
     game->poke(L::InvCount, std::uint32_t(count), 2);
     if (entry >= 0)
-        click(panel->List1, entry);
-    panel->txtwpsl->setText(quantity);
+        click(panel->catalogueList(), entry);
+    panel->addQuantityBox()->setText(quantity);
     game->clearLog();
-    QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
-    QCOMPARE(Describe(game->writes()), writes);
+    const int lookups = game->lookups();
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    QCOMPARE(AccessTexts(game->writes()), writes);
     QCOMPARE(shownCaption(), caption);
-    QCOMPARE(panel->List1->ListIndex(), entryAfter);
+    QCOMPARE(panel->catalogueList()->ListIndex(), entryAfter);
     QCOMPARE(Codes(*panel), CodesOf(entryAfter));
-    if (writes.isEmpty()) // the view is rebuilt only after a written slot
-        QCOMPARE(game->reads().size(), 1u);
+    // The view is rebuilt only after a written slot; a full inventory is seen in its count, and
+    // a mistake in the panel's own boxes is told without looking for the game.
+    const bool full = caption == captions::ItemAddFull;
+    QCOMPARE(game->lookups() > lookups, !writes.isEmpty() || full);
+    if (writes.isEmpty())
+        QCOMPARE(game->reads().size(), full ? 1u : 0u);
     else
-        QCOMPARE(panel->List2->count(), count + 1);
-    QCOMPARE(panel->txtwpsl->text(), quantity);
+        QCOMPARE(panel->inventoryNames()->count(), count + 1);
+    QCOMPARE(panel->addQuantityBox()->text(), quantity);
 }
 
 void ItemPanelTest::addShowsNewSlotAndMovesOn() {
     seed({{38, 2, 1}});
     panel->RefreshInventory();
-    click(panel->List2, 0);
-    click(panel->List1, 0);
-    panel->txtwpsl->setText(QStringLiteral("99"));
-    QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
-    QTest::mouseClick(panel->cmdwpzj, Qt::LeftButton);
-    QCOMPARE(Rows(panel->List2), (QStringList{Name(333), Name(0), Name(1)}));
-    QCOMPARE(Rows(panel->List3), (QStringList{"1", "99", "99"}));
-    QCOMPARE(panel->Label1[2]->text(), texts::InventoryTotal(3));
-    QCOMPARE(panel->List2->ListIndex(), -1);
-    QCOMPARE(panel->List1->ListIndex(), 2);
+    click(panel->inventoryNames(), 0);
+    click(panel->catalogueList(), 0);
+    panel->addQuantityBox()->setText(QStringLiteral("99"));
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    QCOMPARE(panel->inventoryNames()->rows(), (QStringList{Name(333), Name(0), Name(1)}));
+    QCOMPARE(panel->inventoryQuantities()->rows(), (QStringList{"1", "99", "99"}));
+    QCOMPARE(panel->inventoryTotal()->text(), texts::InventoryTotal(3));
+    QCOMPARE(panel->inventoryNames()->ListIndex(), -1);
+    QCOMPARE(panel->catalogueList()->ListIndex(), 2);
     QCOMPARE(game->peek(L::InvCount, 2), 3u);
     // The add writes the codes' first pair too, though the view does not read it.
     QCOMPARE(game->peek(L::InventorySlot(L::InvCodeA, 2), 2), 102u | (31u << 8));
@@ -505,23 +530,23 @@ void ItemPanelTest::addShowsNewSlotAndMovesOn() {
 
 void ItemPanelTest::addStopsAtTheLimit() {
     game->poke(L::InvCount, 332, 2);
-    click(panel->List1, 10);
+    click(panel->catalogueList(), 10);
     panel->cmdwpzj_Click();
     QCOMPARE(game->peek(L::InvCount, 2), 333u);
     game->clearLog();
     panel->cmdwpzj_Click();
     QCOMPARE(game->writes().size(), 0u);
-    QCOMPARE(panel->List1->ListIndex(), 11);
-    QCOMPARE(shownCaption(), captions::ItemAddFailed);
+    QCOMPARE(panel->catalogueList()->ListIndex(), 11);
+    QCOMPARE(shownCaption(), captions::ItemAddFull);
 }
 
 void ItemPanelTest::addWithUnreadableCountWritesNothing() {
     seed({{0, 0, 1}, {1, 0, 1}});
     game->makeUnreadable(L::InvCount, 1);
-    click(panel->List1, 20);
+    click(panel->catalogueList(), 20);
     panel->cmdwpzj_Click();
     QCOMPARE(game->writes().size(), 0u);
-    QCOMPARE(panel->List1->ListIndex(), 20);
+    QCOMPARE(panel->catalogueList()->ListIndex(), 20);
     QCOMPARE(shownCaption(), captions::ItemAddFailed);
 
     game->stop();
@@ -544,7 +569,7 @@ void ItemPanelTest::refusedAddFails() {
     QFETCH(int, writesTried);
     seed({{0, 0, 1}, {1, 0, 1}});
     game->protect(refused, 1);
-    click(panel->List1, 50);
+    click(panel->catalogueList(), 50);
     panel->cmdwpzj_Click();
     const auto writes = game->writes();
     // Nothing after the refused byte: the count never shows a half-written slot.
@@ -553,8 +578,8 @@ void ItemPanelTest::refusedAddFails() {
     QCOMPARE(game->peek(L::InvCount, 2), 2u);
     QCOMPARE(shownCaption(), captions::ItemAddFailed);
     // The selection stays, so trying again adds the same item.
-    QCOMPARE(panel->List1->ListIndex(), 50);
-    QCOMPARE(panel->List2->count(), 2);
+    QCOMPARE(panel->catalogueList()->ListIndex(), 50);
+    QCOMPARE(panel->inventoryNames()->count(), 2);
 }
 
 void ItemPanelTest::change_data() {
@@ -572,18 +597,19 @@ void ItemPanelTest::change_data() {
     QTest::newRow("row 3 to 12") << 3 << "12" << 0 << qty3(12) << captions::ItemChangeOk << "12";
     QTest::newRow("row 3 to -9") << 3 << "-9" << 0 << qty3(247) << captions::ItemChangeOk << "247";
     QTest::newRow("no row chosen")
-        << -1 << "12" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
-    QTest::newRow("empty text") << 3 << "" << 0 << QStringList{} << captions::ItemChangeFailed
+        << -1 << "12" << 0 << QStringList{} << captions::ItemChangeNoRow << "4";
+    QTest::newRow("empty text") << 3 << "" << 0 << QStringList{} << captions::ItemChangeNoQuantity
                                 << "4";
     QTest::newRow("text without a number")
-        << 3 << "ab" << 0 << QStringList{} << captions::ItemChangeFailed << "4";
-    QTest::newRow("write refused")
-        << 3 << "12" << 1 << QStringList{W(L::InventorySlot(L::InvQty, 3), 1, 12) + " refused"}
-        << captions::ItemChangeFailed << "4";
+        << 3 << "ab" << 0 << QStringList{} << captions::ItemChangeQuantityNotNumber << "4";
+    QTest::newRow("256 is no 0")
+        << 3 << "256" << 0 << QStringList{} << captions::ItemChangeQuantityOutOfRange << "4";
+    QTest::newRow("write refused") << 3 << "12" << 1 << qty3(12) << captions::ItemChangeFailed
+                                   << "4";
     QTest::newRow("no game") << 3 << "12" << 2 << QStringList{} << captions::ItemChangeFailed
                              << "4";
     QTest::newRow("quantity unreadable when chosen")
-        << 3 << "" << 3 << QStringList{} << captions::ItemChangeFailed << "4";
+        << 3 << "" << 3 << QStringList{} << captions::ItemChangeNoQuantity << "4";
 }
 
 void ItemPanelTest::change() {
@@ -596,30 +622,140 @@ void ItemPanelTest::change() {
     seed({{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 0x0204}, {4, 0, 5}});
     panel->RefreshInventory();
     if (trouble == 3) {
-        panel->txtwpsl1->setText(QStringLiteral("12"));
+        panel->changeQuantityBox()->setText(QStringLiteral("12"));
         game->makeUnreadable(L::InventorySlot(L::InvQty, 3), 1);
     }
     if (row >= 0)
-        click(panel->List2, row);
+        click(panel->inventoryNames(), row);
     if (trouble == 1)
         game->protect(L::InventorySlot(L::InvQty, 3), 1);
     if (trouble == 2)
         game->stop();
     if (trouble != 3)
-        panel->txtwpsl1->setText(text);
+        panel->changeQuantityBox()->setText(text);
     game->clearLog();
-    QTest::mouseClick(panel->cmdwpxg, Qt::LeftButton);
-    QCOMPARE(Describe(game->writes()), writes);
+    QTest::mouseClick(panel->changeButton(), Qt::LeftButton);
+    QCOMPARE(AccessTexts(game->writes()), writes);
+    if (trouble == 1)
+        QVERIFY(!game->writes().back().ok);
     QCOMPARE(shownCaption(), caption);
-    QCOMPARE(panel->txtwpsl1->text(), text);
-    QCOMPARE(panel->List3->item(3)->text(), shown);
+    QCOMPARE(panel->changeQuantityBox()->text(), text);
+    QCOMPARE(panel->inventoryQuantities()->text(3), shown);
     // Only the one byte: the second quantity byte, the codes and the count stay.
     QCOMPARE(game->peek(L::InventorySlot(L::InvQty, 3) + 1, 1), 2u);
     QCOMPARE(game->peek(L::InventorySlot(L::InvCodeB, 3), 2), 3u);
     QCOMPARE(game->peek(L::InvCount, 2), 5u);
     // A change that reached the game rebuilt the view, which clears the row choice.
     if (trouble != 2 && row >= 0)
-        QCOMPARE(panel->List2->ListIndex(), writes.isEmpty() ? row : -1);
+        QCOMPARE(panel->inventoryNames()->ListIndex(), writes.isEmpty() ? row : -1);
+}
+
+// What the player can put into a quantity box, for the add and the change alike: what the box
+// then shows, the caption, what reaches the game and the notice.
+void ItemPanelTest::boxContents_data() {
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<int>("how"); // 0 typed into the emptied box, 1 pasted, 2 a read 105 edited
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("written"); // the quantity byte, -1 nothing written
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("notice"); // what was pasted and kept, "" for no notice
+    for (const bool add : {true, false}) {
+        const auto row = [add](const char* name, int how, const QString& input,
+                               const QString& shown, int written, int problem,
+                               const QString& notice = {}) {
+            // problem: 0 none, 1 empty, 2 not a number, 3 out of range
+            const QString captionsAdd[] = {captions::ItemAddOk, captions::ItemAddNoQuantity,
+                                           captions::ItemAddQuantityNotNumber,
+                                           captions::ItemAddQuantityOutOfRange};
+            const QString captionsChange[] = {captions::ItemChangeOk,
+                                              captions::ItemChangeNoQuantity,
+                                              captions::ItemChangeQuantityNotNumber,
+                                              captions::ItemChangeQuantityOutOfRange};
+            QTest::addRow("%s, %s", add ? "add" : "change", name)
+                << add << how << input << shown << written
+                << (add ? captionsAdd : captionsChange)[problem] << notice;
+        };
+        const QString heading = add ? texts::AddQuantityHeading : texts::ChangeQuantityHeading;
+        row("number", 0, "7", "7", 7, 0);
+        row("two digits", 0, "42", "42", 42, 0);
+        row("-1 is 255", 0, "-1", "-1", 255, 0);
+        row("empty", 0, "", "", -1, 1);
+        row("blanks only", 0, "  ", "  ", -1, 1);
+        row("letters", 0, "ab", "ab", -1, 2);
+        row("a sign alone", 0, "-", "-", -1, 2);
+        row("a number, then a letter", 0, "7x", "7x", 7, 0);
+        row("fraction .6 rounds up", 0, ".6", ".6", 1, 0);
+        row("fraction .5 rounds to even 0", 0, ".5", ".5", 0, 0);
+        row("a third key is refused", 0, "123", "12", 12, 0);
+        row("a read 105 edited to 905", 2, "9", "905", -1, 3);
+        row("a read 105 edited to 125", 2, "2", "125", 125, 0);
+        row("paste longer than the box", 1, "12345", "12", 12, 0,
+            texts::PasteCut(heading, 2, "12345", "12"));
+        row("paste of letters, cut", 1, "abc", "ab", -1, 2,
+            texts::PasteCut(heading, 2, "abc", "ab"));
+        row("paste that fits", 1, "34", "34", 34, 0);
+    }
+}
+
+void ItemPanelTest::boxContents() {
+    QFETCH(bool, add);
+    QFETCH(int, how);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QFETCH(int, written);
+    QFETCH(QString, caption);
+    QFETCH(QString, notice);
+    seed({{0, 0, 1}, {1, 0, 105}});
+    panel->RefreshInventory();
+    click(panel->catalogueList(), 5);
+    click(panel->inventoryNames(), 1); // the change box now holds the read 105
+    velmor::TypedLengthEdit* box = add ? panel->addQuantityBox() : panel->changeQuantityBox();
+    QSignalSpy notices(panel.get(), &ItemPanel::noticeRequested);
+    switch (how) {
+    case 0:
+        box->clear();
+        QTest::keyClicks(box, input);
+        break;
+    case 1:
+        box->clear();
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case 2:
+        box->setText(QStringLiteral("105"));
+        box->setSelection(input == "9" ? 0 : 1, 1);
+        QTest::keyClicks(box, input);
+        break;
+    }
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(notices.size(), notice.isEmpty() ? 0 : 1);
+    if (!notice.isEmpty())
+        QCOMPARE(notices.first().first().toString(), notice);
+
+    game->clearLog();
+    const int lookups = game->lookups();
+    QTest::mouseClick(add ? panel->addButton() : panel->changeButton(), Qt::LeftButton);
+    QCOMPARE(shownCaption(), caption);
+    QStringList writes;
+    if (written >= 0)
+        writes = add ? AddWrites(2, 5, written)
+                     : QStringList{W(L::InventorySlot(L::InvQty, 1), 1, std::uint32_t(written))};
+    QCOMPARE(AccessTexts(game->writes()), writes);
+    // A box the panel cannot take is told without looking for the game.
+    QCOMPARE(game->lookups() > lookups, written >= 0);
+    QCOMPARE(notices.size(), notice.isEmpty() ? 0 : 1);
+}
+
+// The notice spelled out: what was pasted, what the box kept; a long paste by its start, on one
+// line, and taken as text (its "%1" is no place marker).
+void ItemPanelTest::pasteNoticeText() {
+    QCOMPARE(texts::PasteCut(texts::AddQuantityHeading, 2, "12345", "12"),
+             QStringLiteral("增加数量只能填2个字符：粘贴的“12345”只留下了“12”"));
+    QCOMPARE(texts::PasteCut(texts::ChangeQuantityHeading, 2, "34", ""),
+             QStringLiteral("修改数量只能填2个字符：粘贴的“34”没有填入"));
+    QCOMPARE(texts::PasteCut(texts::AddQuantityHeading, 2, "%1 %2\n第二行很长很长的文字", "%1"),
+             QStringLiteral("增加数量只能填2个字符：粘贴的“%1 %2 第二行很长很…”只留下了“%1”"));
 }
 
 void ItemPanelTest::inventoryChoiceAlignsQuantities() {
@@ -629,32 +765,32 @@ void ItemPanelTest::inventoryChoiceAlignsQuantities() {
     seed(inventory);
     panel->RefreshInventory();
     // The lists lay out their rows when the event loop runs, as it does before any click.
-    QTRY_VERIFY(panel->List2->verticalScrollBar()->maximum() > 3);
-    QTRY_VERIFY(panel->List3->verticalScrollBar()->maximum() > 3);
-    panel->List2->setTopIndex(3);
-    panel->List3->setTopIndex(0); // out of step, as if the user had scrolled List3 alone
-    QTest::mouseClick(panel->List2->viewport(), Qt::LeftButton, {},
-                      panel->List2->visualItemRect(panel->List2->item(5)).center());
-    QCOMPARE(panel->List2->ListIndex(), 5);
-    QCOMPARE(panel->List3->ListIndex(), 5);
-    QCOMPARE(panel->List2->TopIndex(), 3);
-    QCOMPARE(panel->List3->TopIndex(), 3);
-    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("105"));
+    QTRY_VERIFY(panel->inventoryNames()->verticalScrollBar()->maximum() > 3);
+    QTRY_VERIFY(panel->inventoryQuantities()->verticalScrollBar()->maximum() > 3);
+    panel->inventoryNames()->setTopIndex(3);
+    panel->inventoryQuantities()->setTopIndex(0); // out of step, as if the user had scrolled List3 alone
+    QTest::mouseClick(panel->inventoryNames()->viewport(), Qt::LeftButton, {},
+                      panel->inventoryNames()->visualRect(panel->inventoryNames()->model()->index(5, 0)).center());
+    QCOMPARE(panel->inventoryNames()->ListIndex(), 5);
+    QCOMPARE(panel->inventoryQuantities()->ListIndex(), 5);
+    QCOMPARE(panel->inventoryNames()->TopIndex(), 3);
+    QCOMPARE(panel->inventoryQuantities()->TopIndex(), 3);
+    QCOMPARE(panel->changeQuantityBox()->text(), QStringLiteral("105"));
     // The quantity is read afresh from the game, not taken from List3.
     game->poke(L::InventorySlot(L::InvQty, 5), 42, 1);
-    click(panel->List2, 5);
-    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("42"));
+    click(panel->inventoryNames(), 5);
+    QCOMPARE(panel->changeQuantityBox()->text(), QStringLiteral("42"));
     // An unreadable quantity, or no game, empties the box: row 5's 42 is not row 6's.
     game->makeUnreadable(L::InventorySlot(L::InvQty, 6), 1);
-    click(panel->List2, 6);
-    QCOMPARE(panel->List3->ListIndex(), 6);
-    QCOMPARE(panel->txtwpsl1->text(), QString());
-    click(panel->List2, 5);
-    QCOMPARE(panel->txtwpsl1->text(), QStringLiteral("42"));
+    click(panel->inventoryNames(), 6);
+    QCOMPARE(panel->inventoryQuantities()->ListIndex(), 6);
+    QCOMPARE(panel->changeQuantityBox()->text(), QString());
+    click(panel->inventoryNames(), 5);
+    QCOMPARE(panel->changeQuantityBox()->text(), QStringLiteral("42"));
     game->stop();
-    click(panel->List2, 7);
-    QCOMPARE(panel->List3->ListIndex(), 7);
-    QCOMPARE(panel->txtwpsl1->text(), QString());
+    click(panel->inventoryNames(), 7);
+    QCOMPARE(panel->inventoryQuantities()->ListIndex(), 7);
+    QCOMPARE(panel->changeQuantityBox()->text(), QString());
     QCOMPARE(game->writes().size(), 0u);
 }
 
@@ -664,30 +800,30 @@ void ItemPanelTest::scrollingKeepsQuantitiesLevel() {
         inventory.push_back({i, 0, i});
     seed(inventory);
     panel->RefreshInventory();
-    QScrollBar* bar = panel->List2->verticalScrollBar();
+    QScrollBar* bar = panel->inventoryNames()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 20);
-    QTRY_VERIFY(panel->List3->verticalScrollBar()->maximum() > 20);
+    QTRY_VERIFY(panel->inventoryQuantities()->verticalScrollBar()->maximum() > 20);
     // The scroll bar's arrows and dragging.
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
-    QVERIFY(panel->List2->TopIndex() > 0);
-    QCOMPARE(panel->List3->TopIndex(), panel->List2->TopIndex());
+    QVERIFY(panel->inventoryNames()->TopIndex() > 0);
+    QCOMPARE(panel->inventoryQuantities()->TopIndex(), panel->inventoryNames()->TopIndex());
     bar->setValue(17);
-    QCOMPARE(panel->List3->TopIndex(), 17);
+    QCOMPARE(panel->inventoryQuantities()->TopIndex(), 17);
     // A mouse move over List2 brings back a List3 that was scrolled on its own.
-    panel->List3->setTopIndex(2);
+    panel->inventoryQuantities()->setTopIndex(2);
     // Sent to the window as the windowing system would: moving the real pointer reaches whatever
     // window lies on top there, which may be another test's when tests share a display.
-    QTest::mouseMove(panel->windowHandle(), panel->List2->viewport()->mapTo(panel.get(), QPoint(10, 10)));
-    QTRY_COMPARE(panel->List3->TopIndex(), 17);
+    QTest::mouseMove(panel->windowHandle(), panel->inventoryNames()->viewport()->mapTo(panel.get(), QPoint(10, 10)));
+    QTRY_COMPARE(panel->inventoryQuantities()->TopIndex(), 17);
     // Level row by row, not only at the top: each quantity sits beside its name, though the
     // names are CJK text and the quantities digits in another font.
     for (int row : {17, 20, 24}) {
         const auto top = [this, row](ListBox* list) {
             return list->viewport()
-                ->mapTo(panel.get(), list->visualItemRect(list->item(row)).topLeft())
+                ->mapTo(panel.get(), list->visualRect(list->model()->index(row, 0)).topLeft())
                 .y();
         };
-        QCOMPARE(top(panel->List3), top(panel->List2));
+        QCOMPARE(top(panel->inventoryQuantities()), top(panel->inventoryNames()));
     }
 }
 

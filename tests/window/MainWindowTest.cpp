@@ -14,6 +14,7 @@
 #include "link/MemoryLayout.h"
 #include "data/StatusCaptions.h"
 #include "team/TeamPanel.h"
+#include "ui/ListBox.h"
 #include "ui/TypedLengthEdit.h"
 #include "web/WebPanel.h"
 #include "window/AboutPanel.h"
@@ -386,6 +387,9 @@ void MainWindowTest::refusalNoticeOncePerCause() {
     auto* open = f.window.findChild<QPushButton*>(panel);
     auto* write = f.window.findChild<QPushButton*>(save);
     QVERIFY(frame && open && write);
+    // An add with no item chosen says so without trying the game: choose one.
+    if (panel == "cmdwp")
+        f.window.findChild<velmor::ListBox*>("List1")->setListIndex(0);
     // The panel reads the game again, then the editor writes: two attaches.
     const auto again = [&] {
         open->click();
