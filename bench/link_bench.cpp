@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     const pid_t service = ::fork();
     if (service == 0) {
         ::close(ends[1]);
-        mdlvr::LinuxProcessBackend served([](const std::string&) {});
+        mdlvr::LinuxProcessBackend served([](const mdlvr::RefusedProcess&) {});
         mdlvr::ServeLink(ends[0], served);
         ::_exit(0);
     }

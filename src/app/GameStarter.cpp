@@ -1,6 +1,6 @@
 #include "GameStarter.h"
 
-#include "link/LinuxProcessBackend.h"
+#include "link/InvokingUser.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -8,6 +8,7 @@
 
 #include "link/LinkService.h"
 #include "link/LinuxProcessBackend.h"
+#include "window/ProcessAdvice.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +65,7 @@ int main(int argc, char* argv[]) {
         return Usage();
 
     {
-        mdlvr::LinuxProcessBackend backend(
-            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, display,
+        mdlvr::LinuxProcessBackend backend(velmor::notices::WriteAdvice, display,
             mdlvr::LinkUser{static_cast<uid_t>(uid), static_cast<gid_t>(gid)});
         mdlvr::ServeLink(static_cast<int>(socket), backend);
     }

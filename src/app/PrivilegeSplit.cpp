@@ -1,8 +1,10 @@
 #include "PrivilegeSplit.h"
 
-#include "link/LinuxProcessBackend.h"
+#include "link/InvokingUser.h"
 #include "link/PlatformBackend.h"
+#include "link/ProcessCredentials.h"
 #include "link/ServiceBackend.h"
+#include "window/ProcessAdvice.h"
 
 #include <cerrno>
 #include <csignal>
@@ -143,7 +145,7 @@ int OpenLinkServiceProgram(std::string& error) {
 std::unique_ptr<ProcessBackend> LinkSplit::backend(const std::string& display) const {
     if (linkSocket >= 0)
         return std::make_unique<ServiceBackend>(linkSocket);
-    return CreatePlatformBackend(display);
+    return CreatePlatformBackend(display, velmor::notices::WriteAdvice);
 }
 
 LinkSplit SplitPrivileges(const std::string& display) {

@@ -1,5 +1,7 @@
 #include "X11Hotkeys.h"
 
+#include "link/XcbConnection.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -24,20 +26,15 @@ constexpr std::uint32_t KeysymAltR = 0xffea;
 
 constexpr std::uint8_t BadAccess = 10;
 
-struct Free {
-    void operator()(void* p) const { std::free(p); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, Free>;
+using Reply = mdlvr::XcbReply<T>;
 
 } // namespace
 
 X11Hotkeys::X11Hotkeys(const std::string& display, Pressed pressed, Diagnostics diagnostics)
     : pressed_(std::move(pressed)), diagnostics_(std::move(diagnostics)) {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    const mdlvr::XcbScreen screen = mdlvr::ConnectXcb(display);
+    if (screen.failure == mdlvr::XcbScreen::Failure::NoServer) {
         if (diagnostics_)
             diagnostics_(std::string("Velmor: ") +
                          (display.empty() ? "no X display (DISPLAY is not set)"
@@ -45,19 +42,16 @@ X11Hotkeys::X11Hotkeys(const std::string& display, Pressed pressed, Diagnostics 
                          "; the keys Ctrl+Alt+H and Ctrl+Alt+S are off.");
         return;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem > 0; ++i)
-        xcb_screen_next(&it);
-    if (it.rem <= 0) {
+    if (!screen.connection) {
         // A screen number the server does not have: there is no root window to grab on.
-        xcb_disconnect(c);
         if (diagnostics_)
             diagnostics_("Velmor: the X display " + display +
                          " has no such screen; the keys Ctrl+Alt+H and Ctrl+Alt+S are off.");
         return;
     }
+    xcb_connection_t* c = screen.connection;
     connection_ = c;
-    root_ = it.data->root;
+    root_ = screen.root;
 
     // With detectable auto-repeat a held key sends presses only, no release between them; the
     // press/release pairing below then sees a key that stays down. Without XKB, the pairs of a

@@ -17,16 +17,27 @@ bool GameLink::AttachGame() {
         backend_.CloseProcess(hGameProcess);
     hGameProcess = 0;
     lastRefusal_ = OpenRefusal::None;
-    const std::uint32_t pid = backend_.FindWindowProcess(GameWindowTitle);
-    if (pid == 0)
-        return false;
-    hGameProcess = backend_.OpenProcess(pid);
-    if (hGameProcess == 0) {
-        lastRefusal_ = backend_.LastOpenRefusal();
-        if (lastRefusal_ != OpenRefusal::None && refusalWatcher_)
-            refusalWatcher_(lastRefusal_);
+    // Any program can title a window "TKS": the game is the first whose process opens (it
+    // passes the checks and has the game's memory). The others are skipped; one handle at most
+    // is open at any time, since a refused open leaves none.
+    OpenRefusal refusal = OpenRefusal::None;
+    for (const std::uint32_t pid : backend_.FindWindowProcesses(GameWindowTitle)) {
+        if (pid == 0)
+            continue;
+        hGameProcess = backend_.OpenProcess(pid);
+        if (hGameProcess != 0)
+            return true;
+        // What is said when no window qualifies: the first refusal that may concern the game;
+        // a window without the game's memory (any program's) only when there is nothing else.
+        const OpenRefusal r = backend_.LastOpenRefusal();
+        if (refusal == OpenRefusal::None ||
+            (refusal == OpenRefusal::NotTheGame && r != OpenRefusal::None))
+            refusal = r;
     }
-    return hGameProcess != 0;
+    lastRefusal_ = refusal;
+    if (lastRefusal_ != OpenRefusal::None && refusalWatcher_)
+        refusalWatcher_(lastRefusal_);
+    return false;
 }
 
 std::optional<std::uint32_t> GameLink::TryReadGameMemory(std::uint32_t address, int size) {

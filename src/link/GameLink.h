@@ -20,7 +20,8 @@ public:
     GameLink(const GameLink&) = delete;
     GameLink& operator=(const GameLink&) = delete;
 
-    // Releases the previous handle, finds the game afresh and opens it.
+    // Releases the previous handle, finds the game afresh and opens it: of several windows
+    // titled "TKS", the first whose process opens.
     bool AttachGame();
 
     // 1..4 bytes at address, zero-extended; 0 when the read failed.
@@ -33,8 +34,8 @@ public:
     bool WriteGameMemory(std::uint32_t address, std::uint32_t value, int size);
 
     ProcessHandle gameProcess() const { return hGameProcess; }
-    // Why the last AttachGame failed although the game's window was there; None otherwise
-    // (attached, or no window titled "TKS").
+    // Why the last AttachGame failed although a window titled "TKS" was there (of several
+    // refused, the first that may be the game's); None otherwise (attached, or no such window).
     OpenRefusal lastRefusal() const { return lastRefusal_; }
     ProcessBackend& backend() { return backend_; }
     // Called from AttachGame whenever the game's window was found but its process refused, with

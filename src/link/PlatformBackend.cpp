@@ -4,18 +4,16 @@
 #include "Win32ProcessBackend.h"
 #else
 #include "LinuxProcessBackend.h"
-
-#include <cstdio>
 #endif
 
 namespace mdlvr {
 
-std::unique_ptr<ProcessBackend> CreatePlatformBackend([[maybe_unused]] const std::string& display) {
+std::unique_ptr<ProcessBackend> CreatePlatformBackend([[maybe_unused]] const std::string& display,
+                                                      [[maybe_unused]] RefusalDiagnostics diagnostics) {
 #ifdef _WIN32
     return std::make_unique<Win32ProcessBackend>();
 #else
-    return std::make_unique<LinuxProcessBackend>(
-        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, display);
+    return std::make_unique<LinuxProcessBackend>(std::move(diagnostics), display);
 #endif
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// The one platform-specific seam of the game link: find the owner of a top-level window by
-// its title, open that process, read and write its memory, close it again.
+// The one platform-specific seam of the game link: find the owners of the top-level windows
+// with a title, open one of those processes, read and write its memory, close it again.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace mdlvr {
 
@@ -24,8 +25,15 @@ class ProcessBackend {
 public:
     virtual ~ProcessBackend() = default;
 
-    // Process id of the owner of a top-level window whose title is exactly `title`; 0 if none.
-    virtual std::uint32_t FindWindowProcess(std::string_view title) = 0;
+    // Process ids of the owners of the top-level windows titled `title`, in the order the
+    // platform lists the windows (any program can take a title: the game is the first of them
+    // that opens); empty if none.
+    virtual std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) = 0;
+    // The first of them; 0 if none.
+    std::uint32_t FindWindowProcess(std::string_view title) {
+        const std::vector<std::uint32_t> pids = FindWindowProcesses(title);
+        return pids.empty() ? 0 : pids.front();
+    }
     // Opens the process for reading and writing its memory; 0 when it cannot be opened.
     virtual ProcessHandle OpenProcess(std::uint32_t pid) = 0;
     // Reads or writes all n bytes; false when not every byte was transferred.

@@ -48,13 +48,15 @@ bool ServiceBackend::ask(const void* request, std::size_t requestSize, const voi
     return false;
 }
 
-std::uint32_t ServiceBackend::FindWindowProcess(std::string_view title) {
+std::vector<std::uint32_t> ServiceBackend::FindWindowProcesses(std::string_view title) {
     if (title != GameWindowTitle)
-        return 0;
+        return {};
     wire::Request r{};
     r.op = wire::Op::FindGame;
     wire::Reply reply{};
-    return ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0) && reply.ok ? reply.pid : 0;
+    if (!ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0) || !reply.ok)
+        return {};
+    return {reply.pid};
 }
 
 ProcessHandle ServiceBackend::OpenProcess(std::uint32_t pid) {

@@ -16,7 +16,7 @@ public:
     ServiceBackend& operator=(const ServiceBackend&) = delete;
 
     // The service looks only for the game's window: any other title finds nothing.
-    std::uint32_t FindWindowProcess(std::string_view title) override;
+    std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) override;
     ProcessHandle OpenProcess(std::uint32_t pid) override;
     bool ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer, std::size_t n) override;
     bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,

@@ -10,19 +10,28 @@
 namespace mdlvr {
 
 namespace {
+constexpr int MaxWindows = 64;
+
 HANDLE AsHandle(ProcessHandle h) { return reinterpret_cast<HANDLE>(h); }
 LPVOID AsAddress(std::uint32_t a) { return reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(a)); }
 
 } // namespace
 
-std::uint32_t Win32ProcessBackend::FindWindowProcess(std::string_view title) {
+std::vector<std::uint32_t> Win32ProcessBackend::FindWindowProcesses(std::string_view title) {
     const std::string name(title);
+    std::vector<std::uint32_t> pids;
+    // FindWindowA's own window comes first; FindWindowExA after it gives the next top-level
+    // window it would match, by the same comparison. A desktop has few windows so titled; the
+    // bound keeps a desktop that keeps changing from holding the lookup.
     HWND window = ::FindWindowA(nullptr, name.c_str());
-    if (!window)
-        return 0;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(window, &pid);
-    return pid;
+    for (int i = 0; window && i < MaxWindows; ++i) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(window, &pid);
+        if (pid != 0)
+            pids.push_back(pid);
+        window = ::FindWindowExA(nullptr, window, nullptr, name.c_str());
+    }
+    return pids;
 }
 
 ProcessHandle Win32ProcessBackend::OpenProcess(std::uint32_t pid) {

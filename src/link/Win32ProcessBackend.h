@@ -12,7 +12,8 @@ namespace mdlvr {
 
 class Win32ProcessBackend final : public ProcessBackend {
 public:
-    std::uint32_t FindWindowProcess(std::string_view title) override;
+    // FindWindowA's window first, then the next ones it would find, in the same order.
+    std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) override;
     ProcessHandle OpenProcess(std::uint32_t pid) override;
     bool ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer, std::size_t n) override;
     bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,

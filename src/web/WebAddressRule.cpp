@@ -2,9 +2,7 @@
 
 #include <QRegularExpression>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "link/SystemFacts.h"
 
 namespace velmor::web {
 
@@ -89,7 +87,7 @@ bool BrowserMayStartHere() {
 #ifdef _WIN32
     return true;
 #else
-    return BrowserMayStart(::geteuid() == 0, qgetenv("QTWEBENGINE_DISABLE_SANDBOX"));
+    return BrowserMayStart(mdlvr::RunningAsRoot(), qgetenv("QTWEBENGINE_DISABLE_SANDBOX"));
 #endif
 }
 

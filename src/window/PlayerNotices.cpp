@@ -1,10 +1,6 @@
 #include "PlayerNotices.h"
 
-#include <fstream>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "link/SystemFacts.h"
 
 namespace velmor::notices {
 
@@ -15,11 +11,8 @@ RefusalFacts RefusalFactsHere() {
 #ifdef _WIN32
     facts.windows = true;
 #else
-    facts.root = ::geteuid() == 0;
-    std::ifstream scope("/proc/sys/kernel/yama/ptrace_scope");
-    int value = -1;
-    if (scope >> value)
-        facts.ptraceScope = value;
+    facts.root = mdlvr::RunningAsRoot();
+    facts.ptraceScope = mdlvr::YamaPtraceScope();
 #endif
     return facts;
 }

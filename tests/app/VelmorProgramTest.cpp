@@ -50,7 +50,7 @@ std::pair<pid_t, char> ParentAndState(pid_t pid) {
 QString VelmorWindow(pid_t pid, int timeoutMs = 20000) {
     QElapsedTimer clock;
     clock.start();
-    mdlvr::LinuxProcessBackend lookup([](const std::string&) {});
+    mdlvr::LinuxProcessBackend lookup([](const mdlvr::RefusedProcess&) {});
     while (clock.elapsed() < timeoutMs) {
         if (lookup.FindWindowProcess("Velmor修改器") == static_cast<std::uint32_t>(pid)) {
             QProcess xdotool;
@@ -238,7 +238,7 @@ private slots:
         // Reaped, not left a zombie: the pid is gone altogether.
         QTRY_COMPARE_WITH_TIMEOUT(ParentAndState(game).first, pid_t(0), 5000);
         QVERIFY(velmor.running());
-        QCOMPARE(mdlvr::LinuxProcessBackend([](const std::string&) {}).FindWindowProcess("Velmor修改器"),
+        QCOMPARE(mdlvr::LinuxProcessBackend([](const mdlvr::RefusedProcess&) {}).FindWindowProcess("Velmor修改器"),
                  static_cast<std::uint32_t>(velmor.pid()));
         for (int attempt = 0; attempt < 4 && velmor.wait(2000) != 0; ++attempt)
             Click(velmor.pid(), 360, 228);
@@ -286,7 +286,7 @@ private slots:
         Spawned velmor({Velmor}, onX + QStringList{QStringLiteral("SUDO_UID=65534")});
 
         // The window's owner, as the X server knows it.
-        mdlvr::LinuxProcessBackend lookup([](const std::string&) {});
+        mdlvr::LinuxProcessBackend lookup([](const mdlvr::RefusedProcess&) {});
         pid_t window = 0;
         for (int i = 0; i < 400 && window == 0; ++i) {
             window = static_cast<pid_t>(lookup.FindWindowProcess("Velmor修改器"));

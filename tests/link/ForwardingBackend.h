@@ -9,8 +9,8 @@ namespace velmor::test {
 class ForwardingBackend : public mdlvr::ProcessBackend {
 public:
     explicit ForwardingBackend(mdlvr::LinuxProcessBackend& real) : real_(real) {}
-    std::uint32_t FindWindowProcess(std::string_view title) override {
-        return real_.FindWindowProcess(title);
+    std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) override {
+        return real_.FindWindowProcesses(title);
     }
     mdlvr::ProcessHandle OpenProcess(std::uint32_t pid) override { return real_.OpenProcess(pid); }
     bool ReadMemory(mdlvr::ProcessHandle h, std::uint32_t a, void* b, std::size_t n) override {

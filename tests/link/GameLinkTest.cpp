@@ -82,6 +82,60 @@ private slots:
         QCOMPARE(told.size(), 1u);
     }
 
+    // Several windows titled "TKS": the first whose process opens is the game; the windows
+    // refused before it are skipped without a word. When none opens, the watcher hears one
+    // cause: the first refusal that may concern the game, "not the game" only when that is all.
+    // foreign: the causes of the other windows, listed before the game's (or after it when
+    // `after`); running: the game's own window is there too.
+    void severalWindows_data() {
+        QTest::addColumn<QList<int>>("foreign");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<OpenRefusal>("told"); // None: nothing told
+        const int notGame = int(OpenRefusal::NotTheGame), other = int(OpenRefusal::OtherUser),
+                  denied = int(OpenRefusal::AccessDenied), gone = int(OpenRefusal::None);
+        QTest::newRow("a program without game memory listed first")
+            << QList<int>{notGame} << false << true << true << OpenRefusal::None;
+        QTest::newRow("another user's window listed first")
+            << QList<int>{other} << false << true << true << OpenRefusal::None;
+        QTest::newRow("a hundred foreign windows first")
+            << QList<int>(100, notGame) << false << true << true << OpenRefusal::None;
+        QTest::newRow("foreign windows after the game's")
+            << QList<int>{other, notGame} << true << true << true << OpenRefusal::None;
+        QTest::newRow("none is the game: the first cause")
+            << QList<int>{other, denied} << false << false << false << OpenRefusal::OtherUser;
+        QTest::newRow("none is the game: not the game gives way to a refusal")
+            << QList<int>{notGame, gone, denied} << false << false << false << OpenRefusal::AccessDenied;
+        QTest::newRow("none is the game: only programs without its memory")
+            << QList<int>{notGame, notGame} << false << false << false << OpenRefusal::NotTheGame;
+        QTest::newRow("only a process that ended meanwhile")
+            << QList<int>{gone} << false << false << false << OpenRefusal::None;
+    }
+    void severalWindows() {
+        QFETCH(QList<int>, foreign);
+        QFETCH(bool, after);
+        QFETCH(bool, running);
+        QFETCH(bool, attached);
+        QFETCH(OpenRefusal, told);
+        for (int cause : foreign)
+            game->addForeignWindow(OpenRefusal(cause), !after);
+        if (running)
+            game->start();
+        game->poke(L::Money, 4242, 2);
+        std::vector<OpenRefusal> heard;
+        link->setRefusalWatcher([&heard](OpenRefusal r) { heard.push_back(r); });
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(link->AttachGame(), attached);
+            QCOMPARE(game->openHandles(), attached ? 1 : 0);
+            QCOMPARE(link->ReadGameMemory(L::Money, 2), attached ? 4242u : 0u);
+            QCOMPARE(link->lastRefusal(), told);
+        }
+        const std::vector<OpenRefusal> expected =
+            told == OpenRefusal::None ? std::vector<OpenRefusal>{} : std::vector<OpenRefusal>(2, told);
+        QCOMPARE(heard, expected); // once per attach
+    }
+
     // A failed attach releases the handle it had and keeps none.
     void failedAttachAfterSuccess() {
         game->start();

@@ -8,6 +8,7 @@
 #include "link/LinuxProcessBackend.h"
 #include "tks-sim/GameAddresses.h"
 #include "link/MemoryLayout.h"
+#include "window/ProcessAdvice.h"
 #include "support/SimGame.h"
 #include "Spawned.h"
 
@@ -63,7 +64,8 @@ class LinkEndToEnd : public QObject {
 
     SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
     std::vector<std::string> diagnostics;
-    LinuxProcessBackend backend{[this](const std::string& line) { diagnostics.push_back(line); }};
+    LinuxProcessBackend backend{
+        [this](const mdlvr::RefusedProcess& r) { diagnostics.push_back(velmor::notices::Advice(r)); }};
     GameLink link{backend};
 
 private slots:

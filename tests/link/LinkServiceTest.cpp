@@ -26,7 +26,7 @@ namespace {
 class Aimed final : public velmor::test::ForwardingBackend {
 public:
     Aimed(LinuxProcessBackend& real, std::uint32_t pid) : ForwardingBackend(real), pid_(pid) {}
-    std::uint32_t FindWindowProcess(std::string_view) override { return pid_; }
+    std::vector<std::uint32_t> FindWindowProcesses(std::string_view) override { return {pid_}; }
 
 private:
     std::uint32_t pid_;
@@ -72,7 +72,7 @@ private slots:
     void editsTheGameThroughTheService() {
         ChildGame game;
         QVERIFY(game.ok());
-        LinuxProcessBackend real([](const std::string&) {}, {}, Self());
+        LinuxProcessBackend real([](const mdlvr::RefusedProcess&) {}, {}, Self());
         Aimed aimed(real, static_cast<std::uint32_t>(game.pid()));
         Served served(aimed);
         {
@@ -109,7 +109,7 @@ private slots:
         ChildGame game, other;
         QVERIFY(game.ok() && other.ok());
         const std::vector<std::uint8_t> before = game.memory(), otherBefore = other.memory();
-        LinuxProcessBackend real([](const std::string&) {}, {}, Self());
+        LinuxProcessBackend real([](const mdlvr::RefusedProcess&) {}, {}, Self());
         Aimed aimed(real, static_cast<std::uint32_t>(game.pid()));
         Served served(aimed);
         ServiceBackend& window = served.window();
@@ -138,7 +138,7 @@ private slots:
 
     // An open refused by the service's backend reaches the window with its reason.
     void refusalReachesTheWindow() {
-        LinuxProcessBackend real([](const std::string&) {}, {}, LinkUser{::geteuid(), ::getegid()});
+        LinuxProcessBackend real([](const mdlvr::RefusedProcess&) {}, {}, LinkUser{::geteuid(), ::getegid()});
         Aimed aimed(real, static_cast<std::uint32_t>(::getpid())); // no game memory here
         Served served(aimed);
         GameLink link(served.window());

@@ -10,6 +10,8 @@
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
+#include "link/OwnerCheck.h"
+#include "window/ProcessAdvice.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include <vector>
 
 using namespace mdlvr;
+using namespace velmor::notices;
 using velmor::test::ChildGame;
 using Rights = velmor::test::ChildGame::Rights;
 namespace L = mdlvr::layout;
@@ -39,7 +42,7 @@ namespace {
 class Aimed final : public velmor::test::ForwardingBackend {
 public:
     Aimed(LinuxProcessBackend& real, std::uint32_t pid) : ForwardingBackend(real), pid_(pid) {}
-    std::uint32_t FindWindowProcess(std::string_view) override { return pid_; }
+    std::vector<std::uint32_t> FindWindowProcesses(std::string_view) override { return {pid_}; }
 
 private:
     std::uint32_t pid_;
@@ -152,8 +155,8 @@ private slots:
             const std::string pids = std::to_string(sealed) + "\n";
             if (::write(pipeFds[1], pids.data(), pids.size()) < 0)
                 ::_exit(5);
-            LinuxProcessBackend backend([&](const std::string& line) {
-                const std::string out = line + "\n";
+            LinuxProcessBackend backend([&](const RefusedProcess& r) {
+                const std::string out = velmor::notices::Advice(r) + "\n";
                 if (::write(pipeFds[1], out.data(), out.size()) < 0)
                     ::_exit(5);
             });
@@ -221,7 +224,7 @@ private slots:
 
         EnvSetting sudo("SUDO_UID", sudoUid), pkexec("PKEXEC_UID", pkexecUid);
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); });
+        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); });
         Aimed aimed(backend, static_cast<std::uint32_t>(game.pid()));
         GameLink link(aimed);
         bool any = false;
@@ -350,7 +353,7 @@ private slots:
         QVERIFY(!before.empty() || !inspectable);
 
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); }, {}, user);
+        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); }, {}, user);
         Aimed aimed(backend, static_cast<std::uint32_t>(game.pid()));
         GameLink link(aimed);
         QCOMPARE(link.AttachGame(), attached);
@@ -392,7 +395,7 @@ private slots:
     // that ended (no refusal at all, and nothing said).
     void refusalWithoutOwnerChecks() {
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); }, {},
+        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); }, {},
                                     LinkUser{::geteuid(), ::getegid()});
         QCOMPARE(backend.OpenProcess(static_cast<std::uint32_t>(::getpid())), ProcessHandle(0));
         QCOMPARE(backend.LastOpenRefusal(), OpenRefusal::NotTheGame);
@@ -413,7 +416,7 @@ private slots:
         for (const bool endIt : {false, true}) {
             ChildGame game(Rights{root ? 65534 : -1});
             QVERIFY(game.ok());
-            LinuxProcessBackend backend([](const std::string&) {}, {},
+            LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, {},
                                         root ? LinkUser{65534, 65534} : LinkUser{::getuid(), ::getgid()});
             const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
             QVERIFY(h != 0);
@@ -446,7 +449,7 @@ private slots:
         {
             ChildGame game(Rights{65534}, target.constData());
             QVERIFY(game.ok());
-            LinuxProcessBackend backend([](const std::string&) {}, {}, nobody);
+            LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, {}, nobody);
             const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
             QVERIFY(h != 0);
             std::string ready;
@@ -466,7 +469,7 @@ private slots:
         for (int attempt = 0; attempt < 40; ++attempt) {
             ChildGame game(Rights{65534}, target.constData());
             QVERIFY(game.ok());
-            LinuxProcessBackend backend([](const std::string&) {}, {}, nobody);
+            LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, {}, nobody);
             const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
             QVERIFY(h != 0);
             game.execRequested();
@@ -487,7 +490,7 @@ private slots:
     // game), and says so once.
     void noGameMemoryNoAttach() {
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); });
+        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); });
         for (int i = 0; i < 2; ++i)
             QCOMPARE(backend.OpenProcess(static_cast<std::uint32_t>(::getpid())), ProcessHandle(0));
         QCOMPARE(backend.openHandles(), 0);
@@ -511,7 +514,7 @@ private slots:
         auto* const bytes = static_cast<std::uint8_t*>(got);
         auto at = [&](std::uint32_t address) { return bytes + (address - 0x756000u); };
         std::vector<std::string> diagnostics;
-        LinuxProcessBackend backend([&](const std::string& l) { diagnostics.push_back(l); });
+        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { diagnostics.push_back(velmor::notices::Advice(r)); });
         const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(::getpid()));
 
         std::uint8_t in[3] = {0x34, 0x12, 0xAB};
@@ -545,7 +548,7 @@ private slots:
     }
 
     void unopenable() {
-        LinuxProcessBackend backend([](const std::string&) {});
+        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {});
         QCOMPARE(backend.OpenProcess(0), ProcessHandle(0));
         QCOMPARE(backend.OpenProcess(0xFFFFFFFFu), ProcessHandle(0));
         QCOMPARE(backend.openHandles(), 0);
@@ -558,7 +561,7 @@ private slots:
         // Without a display the game cannot be found, which is no error.
         const QByteArray display = qgetenv("DISPLAY");
         qputenv("DISPLAY", ":65000");
-        LinuxProcessBackend backend([](const std::string&) {});
+        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {});
         const std::uint32_t pid = backend.FindWindowProcess("TKS");
         qputenv("DISPLAY", display);
         if (display.isNull())

@@ -12,6 +12,8 @@
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
+#include "link/RefusedProcess.h"
+#include "window/ProcessAdvice.h"
 #include "XServer.h"
 
 #include <QTest>
@@ -20,6 +22,7 @@
 #include <vector>
 
 using namespace mdlvr;
+using velmor::notices::PermissionAdvice;
 using namespace velmor::test;
 
 Q_DECLARE_METATYPE(std::vector<velmor::test::TestWindow>)
@@ -128,7 +131,7 @@ private slots:
         // DISPLAY names no server: the backend looks only on the display it is given.
         const QByteArray saved = qgetenv("DISPLAY");
         qputenv("DISPLAY", ":65001");
-        LinuxProcessBackend backend([](const std::string&) {}, display);
+        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, display);
         const std::uint32_t found = backend.FindWindowProcess(GameWindowTitle);
         qputenv("DISPLAY", saved);
         PublishClientList(display, {});
@@ -153,7 +156,7 @@ private slots:
         QVERIFY2(aimer.ok(), aimer.why().c_str());
 
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const std::string& l) { lines.push_back(l); },
+        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); },
                                     withResource->display());
         QCOMPARE(backend.FindWindowProcess(GameWindowTitle), aimer.pid());
         GameLink link(backend);
@@ -176,14 +179,15 @@ private slots:
         QCOMPARE(lines[0], PermissionAdvice(EFAULT, aimer.pid()));
     }
 
-    // Two windows titled TKS, another user's listed first: the link takes the first whose
-    // process is the user's, and the first of all when neither is (so the refusal names it).
+    // Two windows titled TKS, both with the game's memory, another user's listed first: the
+    // lookup lists both in order, and the link attaches to the first whose process is the
+    // user's; when neither is, nothing is attached and the refusal names the first.
     void twoTksWindows_data() {
         QTest::addColumn<int>("user");
-        QTest::addColumn<int>("found"); // index of the window whose owner is found
+        QTest::addColumn<int>("found"); // index of the window attached to, -1: none
         QTest::newRow("the user's own, listed second") << 0 << 1;
         QTest::newRow("the user's own, listed first") << 65534 << 0;
-        QTest::newRow("neither is the user's") << 4242 << 0;
+        QTest::newRow("neither is the user's") << 4242 << -1;
     }
     void twoTksWindows() {
         QFETCH(int, user);
@@ -192,13 +196,56 @@ private slots:
             QSKIP("needs root, to make a window as another user");
         TestWindow others = Titled("TKS");
         others.uid = 65534;
+        others.gameMoney = 111;
+        TestWindow own = Titled("TKS");
+        own.gameMoney = 222;
         WindowClient first(withResource->display(), others);
-        WindowClient second(withResource->display(), Titled("TKS"));
+        WindowClient second(withResource->display(), own);
         QVERIFY2(first.ok(), first.why().c_str());
         QVERIFY2(second.ok(), second.why().c_str());
-        LinuxProcessBackend backend([](const std::string&) {}, withResource->display(),
-                                    LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)});
-        QCOMPARE(backend.FindWindowProcess(GameWindowTitle), (found == 0 ? first : second).pid());
+        std::vector<std::string> lines;
+        LinuxProcessBackend backend(
+            [&](const RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); },
+            withResource->display(), LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)});
+        QCOMPARE(backend.FindWindowProcesses(GameWindowTitle),
+                 (std::vector<std::uint32_t>{first.pid(), second.pid()}));
+        GameLink link(backend);
+        QCOMPARE(link.AttachGame(), found >= 0);
+        QCOMPARE(link.ReadGameMemory(layout::Money, 2), found < 0 ? 0u : found == 0 ? 111u : 222u);
+        QCOMPARE(backend.openHandles(), found >= 0 ? 1 : 0);
+        QCOMPARE(link.lastRefusal(), found >= 0 ? OpenRefusal::None : OpenRefusal::OtherUser);
+        if (found < 0)
+            QCOMPARE(lines.front(), velmor::notices::OtherUserAdvice(first.pid(), 65534, 4242));
+    }
+
+    // The user's own programs titled TKS without the game's memory (any program can take the
+    // title), listed before the game's window: they are skipped and the game is attached, a
+    // save reaching it, nothing reaching them; with no game window at all the link says "not
+    // the game".
+    void foreignWindowsFirstAreSkipped() {
+        const std::string display = withResource->display();
+        std::vector<std::unique_ptr<WindowClient>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(std::make_unique<WindowClient>(display, Titled("TKS")));
+            QVERIFY2(clients.back()->ok(), clients.back()->why().c_str());
+        }
+        std::vector<OpenRefusal> told;
+        LinuxProcessBackend backend([](const RefusedProcess&) {}, display);
+        GameLink link(backend);
+        link.setRefusalWatcher([&](OpenRefusal r) { told.push_back(r); });
+        QVERIFY(!link.AttachGame());
+        QCOMPARE(told, std::vector<OpenRefusal>{OpenRefusal::NotTheGame});
+
+        TestWindow game = Titled("TKS");
+        game.gameMoney = 321;
+        WindowClient gameClient(display, game);
+        QVERIFY2(gameClient.ok(), gameClient.why().c_str());
+        for (int tick = 0; tick < 3; ++tick) {
+            QVERIFY(link.AttachGame());
+            QCOMPARE(backend.openHandles(), 1);
+            QCOMPARE(link.ReadGameMemory(layout::Money, 2), 321u);
+        }
+        QCOMPARE(told.size(), std::size_t(1)); // nothing said while the game is found
     }
 
     // One link looking again and again, as a hold does, while the desktop changes between the
@@ -207,7 +254,7 @@ private slots:
     // errors), the game's window gone. Each lookup answers for the desktop as it is then.
     void repeatedLookupsFollowTheDesktop() {
         const std::string display = withResource->display();
-        LinuxProcessBackend backend([](const std::string&) {}, display);
+        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, display);
         auto a = std::make_unique<WindowClient>(display, Titled("Other"));
         auto b = std::make_unique<WindowClient>(display, Titled("TKS"));
         QVERIFY2(a->ok() && b->ok(), (a->why() + b->why()).c_str());

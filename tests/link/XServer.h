@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@ struct TestWindow {
     enum Pid { NoPid, OwnPid, OtherPid } pid = OwnPid;
     std::uint32_t otherPid = 0; // _NET_WM_PID for OtherPid
     int uid = -1;               // the user its client runs as (-1: the test's own)
+    // The client maps the game's three regions, with this money, as the game does (0: none).
+    std::uint16_t gameMoney = 0;
 };
 
 // A forked X client with one window; ends with the object (or the test).
@@ -101,6 +104,16 @@ public:
             if (described.uid >= 0 && (::setgid(static_cast<gid_t>(described.uid)) != 0 ||
                                        ::setuid(static_cast<uid_t>(described.uid)) != 0))
                 ::_exit(4);
+            // A change of user leaves a process not dumpable; a game started by its user is.
+            if (described.uid >= 0)
+                ::prctl(PR_SET_DUMPABLE, 1);
+            if (described.gameMoney != 0) {
+                void* const base = reinterpret_cast<void*>(std::uintptr_t{0x756000});
+                if (::mmap(base, 0x29000, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != base)
+                    ::_exit(6);
+                std::memcpy(static_cast<char*>(base) + 0x882, &described.gameMoney, 2); // Money
+            }
             xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
             if (xcb_connection_has_error(c))
                 ::_exit(3);

@@ -55,12 +55,35 @@ std::vector<FakeGame::Access> FakeGame::reads() const {
     return out;
 }
 
-std::uint32_t FakeGame::FindWindowProcess(std::string_view title) {
+std::vector<std::uint32_t> FakeGame::FindWindowProcesses(std::string_view title) {
     ++lookups_;
-    return running_ && title == "TKS" ? pid_ : 0;
+    if (title != "TKS")
+        return {};
+    std::vector<std::uint32_t> pids;
+    for (const Foreign& f : foreign_)
+        if (f.first)
+            pids.push_back(f.pid);
+    if (running_)
+        pids.push_back(pid_);
+    for (const Foreign& f : foreign_)
+        if (!f.first)
+            pids.push_back(f.pid);
+    return pids;
+}
+
+std::uint32_t FakeGame::addForeignWindow(mdlvr::OpenRefusal cause, bool listedFirst) {
+    const std::uint32_t pid = 90000 + static_cast<std::uint32_t>(foreign_.size());
+    foreign_.push_back({pid, cause, listedFirst});
+    return pid;
 }
 
 mdlvr::ProcessHandle FakeGame::OpenProcess(std::uint32_t pid) {
+    for (const Foreign& f : foreign_) {
+        if (f.pid == pid) {
+            lastRefusal_ = f.cause;
+            return 0;
+        }
+    }
     // A process that is gone is no refusal, as in the real backends.
     lastRefusal_ = running_ && pid == pid_ && refuseOpen_ ? refusalCause_ : mdlvr::OpenRefusal::None;
     if (!running_ || pid != pid_ || refuseOpen_)

@@ -35,6 +35,12 @@ public:
         refusalCause_ = cause;
     }
 
+    // Another window titled "TKS" whose process is not the game's: opening it is refused for
+    // `cause` (NotTheGame: a program without the game's memory). Listed before the game's
+    // window, or after it. Returns its pid.
+    std::uint32_t addForeignWindow(mdlvr::OpenRefusal cause, bool listedFirst);
+    void removeForeignWindows() { foreign_.clear(); }
+
     // Bytes of the game. Unset bytes read as 0.
     void poke(std::uint32_t address, std::uint32_t value, int width);
     std::uint32_t peek(std::uint32_t address, int width) const;
@@ -49,7 +55,7 @@ public:
     int openHandles() const { return static_cast<int>(open_.size()); }
     int lookups() const { return lookups_; }
 
-    std::uint32_t FindWindowProcess(std::string_view title) override;
+    std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) override;
     mdlvr::ProcessHandle OpenProcess(std::uint32_t pid) override;
     bool ReadMemory(mdlvr::ProcessHandle h, std::uint32_t address, void* buffer,
                     std::size_t n) override;
@@ -60,6 +66,12 @@ public:
 
 private:
     bool live(mdlvr::ProcessHandle h) const;
+    struct Foreign {
+        std::uint32_t pid;
+        mdlvr::OpenRefusal cause;
+        bool first;
+    };
+    std::vector<Foreign> foreign_;
     std::map<std::uint32_t, std::uint8_t> bytes_;
     std::set<std::uint32_t> readOnly_, unreadable_;
     std::map<mdlvr::ProcessHandle, std::uint32_t> open_; // handle -> pid

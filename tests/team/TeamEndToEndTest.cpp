@@ -36,8 +36,8 @@ public:
         std::size_t size;
         bool ok;
     };
-    std::uint32_t FindWindowProcess(std::string_view title) override {
-        return real_->FindWindowProcess(title);
+    std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) override {
+        return real_->FindWindowProcesses(title);
     }
     mdlvr::ProcessHandle OpenProcess(std::uint32_t pid) override { return real_->OpenProcess(pid); }
     bool ReadMemory(mdlvr::ProcessHandle h, std::uint32_t address, void* buffer,

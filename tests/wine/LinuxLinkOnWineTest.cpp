@@ -46,7 +46,7 @@ std::string g_wine = "wine";
 
 // The pid owning the window titled TKS, 0 when there is none.
 std::uint32_t WindowOwner() {
-    mdlvr::LinuxProcessBackend probe([](const std::string&) {});
+    mdlvr::LinuxProcessBackend probe([](const mdlvr::RefusedProcess&) {});
     return probe.FindWindowProcess(mdlvr::GameWindowTitle);
 }
 

@@ -1,0 +1,117 @@
+#include "ProcessMemory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace mdlvr {
+
+ProcessMemory::ProcessMemory(ProcessMemory&& other) noexcept
+    : mem_(std::exchange(other.mem_, -1)), maps_(std::exchange(other.maps_, -1)),
+      error_(other.error_) {}
+
+ProcessMemory& ProcessMemory::operator=(ProcessMemory&& other) noexcept {
+    if (this != &other) {
+        close();
+        mem_ = std::exchange(other.mem_, -1);
+        maps_ = std::exchange(other.maps_, -1);
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+bool ProcessMemory::open(pid_t pid) {
+    close();
+    const std::string dir = "/proc/" + std::to_string(pid);
+    mem_ = ::open((dir + "/mem").c_str(), O_RDWR | O_CLOEXEC);
+    if (mem_ < 0)
+        return false;
+    maps_ = ::open((dir + "/maps").c_str(), O_RDONLY | O_CLOEXEC);
+    if (maps_ < 0) {
+        const int error = errno;
+        close();
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+void ProcessMemory::close() {
+    if (mem_ >= 0)
+        ::close(mem_);
+    if (maps_ >= 0)
+        ::close(maps_);
+    mem_ = maps_ = -1;
+}
+
+// The maps file is sorted by address and read from its start each time (the kernel writes it
+// afresh for every read), in small pieces and only as far as the range: the game's regions lie
+// low, among the first lines, and the rest (names of libraries included) would cost several
+// times the access it guards.
+bool ProcessMemory::allows(std::uint64_t address, std::size_t n, Need need) {
+    if (maps_ < 0 || n == 0)
+        return false;
+    const std::uint64_t last = address + (n - 1);
+    if (last < address)
+        return false;
+    std::uint64_t next = address; // the first byte not yet found allowed
+    char buffer[512];
+    std::string pending;
+    off_t offset = 0;
+    bool done = false;
+    while (!done && next <= last) {
+        const ssize_t got = ::pread(maps_, buffer, sizeof buffer, offset);
+        if (got <= 0)
+            break; // the image is gone (nothing more to read), or the end of the file
+        offset += got;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t start = 0, eol;
+        while (!done && next <= last && (eol = pending.find('\n', start)) != std::string::npos) {
+            unsigned long long from = 0, to = 0;
+            char perms[5] = {};
+            const std::string line = pending.substr(start, eol - start);
+            start = eol + 1;
+            if (std::sscanf(line.c_str(), "%llx-%llx %4s", &from, &to, perms) != 3 || from > next) {
+                done = true; // unreadable, or a gap before the rest of the range
+            } else if (to > next) {
+                const bool ok = need == Need::Mapped || (need == Need::Readable && perms[0] == 'r') ||
+                                (need == Need::Writable && perms[1] == 'w');
+                if (!ok)
+                    done = true;
+                else
+                    next = to;
+            }
+        }
+        pending.erase(0, start);
+    }
+    return next > last;
+}
+
+bool ProcessMemory::mapped(std::uint64_t address, std::size_t n) {
+    return allows(address, n, Need::Mapped);
+}
+
+bool ProcessMemory::read(std::uint64_t address, void* buffer, std::size_t n) {
+    if (mem_ < 0 || n == 0 || !allows(address, n, Need::Readable)) {
+        error_ = EFAULT;
+        return false;
+    }
+    const ssize_t got = ::pread(mem_, buffer, n, static_cast<off_t>(address));
+    error_ = got < 0 ? errno : EFAULT;
+    return got == static_cast<ssize_t>(n);
+}
+
+bool ProcessMemory::write(std::uint64_t address, const void* buffer, std::size_t n) {
+    if (mem_ < 0 || n == 0 || !allows(address, n, Need::Writable)) {
+        error_ = EFAULT;
+        return false;
+    }
+    const ssize_t put = ::pwrite(mem_, buffer, n, static_cast<off_t>(address));
+    error_ = put < 0 ? errno : EFAULT;
+    return put == static_cast<ssize_t>(n);
+}
+
+} // namespace mdlvr
