@@ -4,6 +4,7 @@
 // Needs an X display.
 
 #include "ForwardingBackend.h"
+#include "items/Inventory.h"
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "tks-sim/GameAddresses.h"
@@ -227,6 +228,51 @@ private slots:
         QCOMPARE(sim.field(QStringLiteral("money")), money);
         QVERIFY(link.WriteGameMemory(L::Money, money ^ 0x0101u, 2));
         QCOMPARE(sim.field(QStringLiteral("money")), money ^ 0x0101u);
+    }
+
+    // The protection the game gives its pages is judged at every access, not once per handle
+    // (the memory file would force its way past it): after a write went through, the game
+    // makes the party page read-only and the same handle's next write is refused, nothing
+    // changing; once the page is writable again the same handle writes.
+    void protectionChangedAfterTheAttach() {
+        QVERIFY(link.AttachGame());
+        const ProcessHandle handle = link.gameProcess();
+        const std::uint32_t money = sim.field(QStringLiteral("money"));
+        QVERIFY(link.WriteGameMemory(L::Money, money ^ 0x0101u, 2));
+        QCOMPARE(sim.command(QStringLiteral("pages 0x756000 0x1000 r")), QStringLiteral("ok"));
+        const bool written = link.WriteGameMemory(L::Money, money, 2);
+        const std::optional<std::uint32_t> read = link.TryReadGameMemory(L::Money, 2);
+        const std::uint32_t stored = sim.field(QStringLiteral("money"));
+        QCOMPARE(sim.command(QStringLiteral("pages 0x756000 0x1000 rw")), QStringLiteral("ok"));
+        QVERIFY(!written);
+        QCOMPARE(read, std::optional<std::uint32_t>(money ^ 0x0101u)); // reading is still allowed
+        QCOMPARE(stored, money ^ 0x0101u);
+        QCOMPARE(link.gameProcess(), handle);
+        QVERIFY(link.WriteGameMemory(L::Money, money, 2));
+        QCOMPARE(sim.field(QStringLiteral("money")), money);
+    }
+
+    // A page the game made write-only cannot be read, though the memory file could force it: the
+    // inventory's count page so made, an item add finds no count to append at and writes
+    // nothing; a read of the page through the handle taken before fails too. The game is still
+    // attached (its regions are mapped, the party block reads).
+    void writeOnlyPageFailsTheRead() {
+        const QString before = sim.dump();
+        const std::uint32_t count = sim.field(QStringLiteral("invcount"));
+        QVERIFY(link.AttachGame());
+        QCOMPARE(sim.command(QStringLiteral("pages 0x757000 0x1000 w")), QStringLiteral("ok"));
+        velmor::Inventory inventory(link);
+        using Room = velmor::Inventory::AddRoom;
+        const Room addable = inventory.AddableCount();
+        const std::optional<std::uint32_t> read = link.TryReadGameMemory(L::InvCount, 2);
+        const bool attached = link.gameProcess() != 0;
+        QCOMPARE(sim.command(QStringLiteral("pages 0x757000 0x1000 rw")), QStringLiteral("ok"));
+        QVERIFY(attached);
+        QVERIFY(addable.outcome == Room::Outcome::NotReached);
+        QVERIFY(!read);
+        QCOMPARE(sim.field(QStringLiteral("invcount")), count);
+        QCOMPARE(sim.dump(), before);
+        QVERIFY(inventory.AddableCount() == (Room{Room::Outcome::Room, count}));
     }
 
     void gameEndedAndStartedAgain() {

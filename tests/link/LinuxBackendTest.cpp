@@ -499,8 +499,10 @@ private slots:
     }
 
     // The test process maps the game's addresses and opens itself, as the backend would open
-    // the game: reads and writes reach the bytes, a read-only page refuses writes and an
-    // access running off the mapping fails instead of transferring part of it.
+    // the game: reads and writes reach the bytes, an access running off the mapping fails
+    // instead of transferring part of it, and the protection is judged at each access through
+    // the same handle: a page made read-only refuses the next write, one made write-only (or
+    // inaccessible) the next read.
     void memoryOfAProcess() {
         constexpr std::size_t size = 0x29000;
         void* const wanted = reinterpret_cast<void*>(std::uintptr_t{0x756000});
@@ -523,13 +525,20 @@ private slots:
         const bool read = h != 0 && backend.ReadMemory(h, L::Money, out, 3);
         std::uint8_t end[4] = {};
         const bool readOffEnd = h != 0 && backend.ReadMemory(h, 0x756000u + size - 2, end, 4);
-        // The game's protection is asked once per handle, as each operation attaches afresh.
         ::mprotect(got, size, PROT_READ);
-        const ProcessHandle again = backend.OpenProcess(static_cast<std::uint32_t>(::getpid()));
-        const bool wroteReadOnly = again != 0 && backend.WriteMemory(again, L::Money, in + 2, 1);
-        if (again != 0)
-            backend.CloseProcess(again);
+        const bool wroteReadOnly = h != 0 && backend.WriteMemory(h, L::Money, in + 2, 1);
+        const bool readReadOnly = h != 0 && backend.ReadMemory(h, L::Money, out, 1);
+        ::mprotect(got, size, PROT_WRITE);
+        const bool readWriteOnly = h != 0 && backend.ReadMemory(h, L::Money, out, 1);
+        const bool wroteWriteOnly = h != 0 && backend.WriteMemory(h, L::Money + 1, in + 1, 1);
+        // The page past the party block's: a write that crosses into it is refused whole.
+        ::mprotect(got, size, PROT_READ | PROT_WRITE);
+        ::mprotect(bytes + 0x1000, 0x1000, PROT_NONE);
+        const bool readNone = h != 0 && backend.ReadMemory(h, 0x757000u, out, 1);
+        const bool wroteAcross = h != 0 && backend.WriteMemory(h, 0x756FFFu, in, 2);
+        ::mprotect(got, size, PROT_READ | PROT_WRITE);
         const std::uint8_t money = *at(L::Money);
+        const std::uint8_t edge = *at(0x756FFFu);
         ::munmap(got, size);
         if (h != 0)
             backend.CloseProcess(h);
@@ -543,7 +552,13 @@ private slots:
         QCOMPARE(out[2], std::uint8_t(0));
         QVERIFY(!readOffEnd);
         QVERIFY(!wroteReadOnly);
+        QVERIFY(readReadOnly);
+        QVERIFY(!readWriteOnly);
+        QVERIFY(wroteWriteOnly);
+        QVERIFY(!readNone);
+        QVERIFY(!wroteAcross);
         QCOMPARE(money, std::uint8_t(0x34));
+        QCOMPARE(edge, std::uint8_t(0));
         QCOMPARE(backend.openHandles(), 0);
     }
 

@@ -120,8 +120,16 @@ std::string_view ItemName(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std
     return {};
 }
 
-SimCore::SimCore(std::uint8_t* base, ProtectFunction protect)
-    : base_(base), protect_(std::move(protect)) {}
+SimCore::SimCore(std::uint8_t* base, ProtectFunction protect, PagesFunction pages)
+    : base_(base), protect_(std::move(protect)), pages_(std::move(pages)),
+      changedPages_(MappedSize / PageSize, false) {}
+
+bool SimCore::pagesChanged() const {
+    for (bool changed : changedPages_)
+        if (changed)
+            return true;
+    return false;
+}
 
 bool SimCore::Mapped(std::uint32_t address, int width) {
     return width >= 1 && width <= 4 && address >= BaseAddress &&
@@ -227,7 +235,7 @@ std::string SimCore::Handle(std::string_view line) {
         long long value = 0;
         if (!ParseNumber(w[3], value) || value < -0x80000000ll || value > 0xFFFFFFFFll)
             return "error bad value";
-        if (protected_)
+        if (protected_ || pagesChanged())
             return "error memory is protected";
         Write(a, static_cast<std::uint32_t>(value), n);
         return "ok";
@@ -263,6 +271,23 @@ std::string SimCore::Handle(std::string_view line) {
         if (!protect_(on))
             return "error could not change the protection";
         protected_ = on;
+        return "ok";
+    }
+    if (cmd == "pages") {
+        long long address = 0, size = 0;
+        if (w.size() != 4 || !ParseNumber(w[1], address) || !ParseNumber(w[2], size) ||
+            (w[3] != "rw" && w[3] != "r" && w[3] != "w"))
+            return "error usage: pages ADDR SIZE rw|r|w";
+        if (address < BaseAddress || size <= 0 || address % PageSize != 0 || size % PageSize != 0 ||
+            address + size > static_cast<long long>(BaseAddress) + MappedSize)
+            return "error not whole pages of the mapped block";
+        if (!pages_)
+            return "error protection is not available";
+        const bool read = w[3] != "w", write = w[3] != "r";
+        if (!pages_(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(size), read, write))
+            return "error could not change the protection";
+        for (long long p = (address - BaseAddress) / PageSize; p < (address - BaseAddress + size) / PageSize; ++p)
+            changedPages_[static_cast<std::size_t>(p)] = !(read && write);
         return "ok";
     }
     if (cmd == "field") {
@@ -307,7 +332,7 @@ std::string SimCore::Handle(std::string_view line) {
         if (w.size() > 2 || (w.size() == 2 && (!ParseNumber(w[1], step) || step < 1 ||
                                                 step > 65535)))
             return "error usage: step [N] (N 1..65535)";
-        if (protected_)
+        if (protected_ || pagesChanged())
             return "error memory is protected";
         Drain(static_cast<int>(step));
         return "ok";
@@ -319,6 +344,11 @@ std::string SimCore::Handle(std::string_view line) {
             if (!protect_ || !protect_(false))
                 return "error could not change the protection";
             protected_ = false;
+        }
+        if (pagesChanged()) {
+            if (!pages_ || !pages_(BaseAddress, MappedSize, true, true))
+                return "error could not change the protection";
+            changedPages_.assign(changedPages_.size(), false);
         }
         drain_ = false;
         Seed(seed_);
@@ -334,7 +364,7 @@ std::string SimCore::Handle(std::string_view line) {
 }
 
 void SimCore::DrainStep(int step) {
-    if (drain_ && !protected_)
+    if (drain_ && !protected_ && !pagesChanged())
         Drain(step);
 }
 

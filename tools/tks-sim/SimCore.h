@@ -13,6 +13,10 @@
 //                              protect=on|off drain=on|off"      (all on one line, decimal)
 //   protect on|off         -> "ok"         the memory becomes read-only / writable again
 //   drain on|off           -> "ok"         the drain steps run / do nothing
+//   pages ADDR SIZE rw|r|w -> "ok"         the pages of those bytes become readable and
+//                                          writable, read-only, or write-only (as the game may
+//                                          make them); set and step are refused until every
+//                                          page is rw again (or reset)
 //   field NAME [N]         -> "ok VALUE"   the game's two-byte field NAME, at the game's own
 //                                          address (GameAddresses.h): money wisdom benevolence
 //                                          courage medicine invcount; team K (slot 1..5);
@@ -37,6 +41,7 @@ namespace tks {
 
 inline constexpr std::uint32_t BaseAddress = 0x756000;
 inline constexpr std::uint32_t MappedSize = 0x29000;
+inline constexpr std::uint32_t PageSize = 0x1000;
 inline constexpr int DefaultDrainStep = 25;
 
 class SimCore {
@@ -45,7 +50,12 @@ public:
     // not. Provided by the program that owns the mapping.
     using ProtectFunction = std::function<bool(bool readOnly)>;
 
-    explicit SimCore(std::uint8_t* base, ProtectFunction protect = {});
+    // Gives the pages of the size bytes at a game address the protection asked for (the
+    // address and size a whole number of pages inside the block).
+    using PagesFunction = std::function<bool(std::uint32_t address, std::uint32_t size, bool read,
+                                             bool write)>;
+
+    explicit SimCore(std::uint8_t* base, ProtectFunction protect = {}, PagesFunction pages = {});
 
     // Fills the block with a save game derived from seed. The same seed gives the same bytes.
     void Seed(std::uint32_t seed);
@@ -77,7 +87,11 @@ private:
 
     std::uint8_t* base_;
     ProtectFunction protect_;
+    PagesFunction pages_;
     bool protected_ = false;
+    // Pages whose protection the pages command changed: page index -> not rw.
+    std::vector<bool> changedPages_;
+    bool pagesChanged() const;
     bool drain_ = false;
     bool quit_ = false;
     std::uint32_t seed_ = 1;

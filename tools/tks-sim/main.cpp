@@ -134,10 +134,15 @@ int main(int argc, char** argv) {
     }
     auto* const base = static_cast<std::uint8_t*>(got);
 
-    tks::SimCore core(base, [base](bool readOnly) {
-        return ::mprotect(base, tks::MappedSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE) ==
-               0;
-    });
+    tks::SimCore core(
+        base,
+        [base](bool readOnly) {
+            return ::mprotect(base, tks::MappedSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE) == 0;
+        },
+        [base](std::uint32_t address, std::uint32_t size, bool read, bool write) {
+            return ::mprotect(base + (address - tks::BaseAddress), size,
+                              (read ? PROT_READ : 0) | (write ? PROT_WRITE : 0)) == 0;
+        });
     core.Seed(options.seed);
     core.setDrainEnabled(options.drain);
 
