@@ -211,7 +211,8 @@ private:
         Bytes r = reply(sequence, bytes, format);
         put32(r, 8, type);
         put32(r, 16, lie ? count + 4000 : count);
-        std::memcpy(&r[32], items, bytes);
+        if (bytes > 0)
+            std::memcpy(&r[32], items, bytes);
         return r;
     }
 
