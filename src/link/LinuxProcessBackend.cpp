@@ -22,6 +22,7 @@ constexpr int OtherUserCause = -1;
 constexpr int OtherGroupCause = -2;
 constexpr int CapabilityCause = -3;
 constexpr int UndumpableCause = -4;
+constexpr int OtherNamespaceCause = -5;
 
 // A pidfd becomes readable once its process has ended.
 bool Ended(int pidfd) {
@@ -92,7 +93,17 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
                    error, systemError(error));
             return false;
         }
-        switch (const OwnerVerdict v = CheckOwner(*c, user_); v.kind) {
+        // A namespace the user may not even look at (the kernel's own tracing check refused
+        // it) is judged as the user's own for a refusal that names a cause; otherwise that
+        // refusal is the system's.
+        const std::optional<UserNamespace> where = ReadUserNamespace(p);
+        const int nsError = where ? 0 : errno;
+        if (!where && nsError != EACCES && nsError != EPERM) {
+            refuse(nsError == ENOENT || nsError == ESRCH ? OpenRefusal::None : OpenRefusal::AccessDenied,
+                   nsError, systemError(nsError));
+            return false;
+        }
+        switch (const OwnerVerdict v = CheckOwner(*c, user_, where.value_or(UserNamespace{})); v.kind) {
         case OwnerVerdict::OtherUser:
             refuse(OpenRefusal::OtherUser, OtherUserCause, {R::OtherUser, 0, 0, v.id});
             return false;
@@ -103,11 +114,18 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
             refuse(OpenRefusal::AccessDenied, CapabilityCause,
                    {R::Capabilities, 0, 0, 0, c->capPermitted | c->capEffective});
             return false;
+        case OwnerVerdict::OtherNamespace:
+            refuse(OpenRefusal::OtherUser, OtherNamespaceCause, {R::OtherNamespace, 0, 0, v.id});
+            return false;
         case OwnerVerdict::Allowed:
             break;
         }
         if (entry.st_uid != c->uids[1] || entry.st_gid != c->gids[1]) {
             refuse(OpenRefusal::AccessDenied, UndumpableCause, {R::Undumpable});
+            return false;
+        }
+        if (!where) {
+            refuse(OpenRefusal::AccessDenied, nsError, systemError(nsError));
             return false;
         }
         return true;

@@ -2,7 +2,17 @@
 
 namespace mdlvr {
 
-OwnerVerdict CheckOwner(const ProcessCredentials& process, LinkUser user) {
+OwnerVerdict CheckOwner(const ProcessCredentials& process, LinkUser user, UserNamespace where) {
+    switch (where.kind) {
+    case UserNamespace::Outside:
+        return {OwnerVerdict::OtherNamespace, OwnerVerdict::OutsideOwner};
+    case UserNamespace::Below:
+        if (where.owner == user.uid)
+            return {};
+        return {OwnerVerdict::OtherNamespace, where.owner};
+    case UserNamespace::Same:
+        break;
+    }
     for (uid_t id : process.uids)
         if (id != user.uid)
             return {OwnerVerdict::OtherUser, id};

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <linux/nsfs.h>
+#include <sys/ioctl.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -73,6 +75,46 @@ std::optional<std::string> ReadSmallFile(const std::string& path, struct stat* o
         return std::nullopt;
     }
     return text;
+}
+
+std::optional<UserNamespace> ReadUserNamespace(pid_t pid) {
+    struct stat own {};
+    if (::stat("/proc/self/ns/user", &own) != 0)
+        return std::nullopt;
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/ns/user").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    auto same = [&own](int ns) {
+        struct stat s {};
+        return ::fstat(ns, &s) == 0 && s.st_dev == own.st_dev && s.st_ino == own.st_ino;
+    };
+    std::optional<UserNamespace> where;
+    if (same(fd))
+        where = UserNamespace{};
+    // Up the chain to the namespace right under this program's; the kernel nests at most 32.
+    for (int depth = 0; !where && depth < 40; ++depth) {
+        const int parent = ::ioctl(fd, NS_GET_PARENT);
+        if (parent < 0) {
+            // EPERM: the parent lies outside this program's namespace (or there is none).
+            if (errno == EPERM)
+                where = UserNamespace{UserNamespace::Outside, 0};
+            break;
+        }
+        if (same(parent)) {
+            uid_t owner = 0;
+            if (::ioctl(fd, NS_GET_OWNER_UID, &owner) == 0)
+                where = UserNamespace{UserNamespace::Below, owner};
+            ::close(parent);
+            break;
+        }
+        ::close(fd);
+        fd = parent;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (!where)
+        errno = error != 0 ? error : EIO;
+    return where;
 }
 
 std::optional<ProcessCredentials> ReadProcessCredentials(pid_t pid, struct stat* owner) {

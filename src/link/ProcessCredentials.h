@@ -22,6 +22,20 @@ struct ProcessCredentials {
 // or malformed.
 std::optional<ProcessCredentials> ParseProcessStatus(std::string_view status);
 
+// Where a process's user namespace stands from this program's own. Ids and capabilities in
+// /proc/PID/status are those this program's namespace sees; what they allow depends on it.
+struct UserNamespace {
+    enum Kind {
+        Same,    // this program's own
+        Below,   // nested under it; `owner` made the namespace right under this program's
+        Outside, // not under it (a sibling or an ancestor)
+    } kind = Same;
+    uid_t owner = 0;
+    bool operator==(const UserNamespace&) const = default;
+};
+// nullopt (errno set) when the process's namespace cannot be looked at.
+std::optional<UserNamespace> ReadUserNamespace(pid_t pid);
+
 // The whole of a small /proc file, and the owner the file has while it is read; nullopt
 // (errno set) when it cannot be read.
 std::optional<std::string> ReadSmallFile(const std::string& path, struct stat* owner = nullptr);

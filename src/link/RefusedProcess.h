@@ -14,6 +14,8 @@ struct RefusedProcess {
         OtherGroup,   // `id`: the gid of another group that the process holds
         Capabilities, // `capabilities`: what it holds that the user does not
         Undumpable,   // not dumpable (a set-user-id start, or it asked not to be inspected)
+        OtherNamespace, // in a user namespace another user made (`id`: its owner), or outside
+                        // Velmor's (`id` 0xFFFFFFFF)
     } cause = SystemError;
     std::uint32_t pid = 0;
     int error = 0;

@@ -59,6 +59,15 @@ inline std::string UndumpableAdvice(std::uint32_t pid) {
                                   "inspected); it is not attached";
 }
 
+inline std::string OtherNamespaceAdvice(std::uint32_t pid, std::uint32_t owner, std::uint32_t user) {
+    const std::string where = owner == 0xFFFFFFFFu
+                                  ? std::string("outside Velmor's")
+                                  : "that user " + std::to_string(owner) + " made";
+    return FoundGameWindow(pid) + ", but its process runs in a user namespace " + where +
+           "; Velmor edits only the games of the user who started it (user " +
+           std::to_string(user) + "); it is not attached";
+}
+
 // The line for what the link said about a process it did not open.
 inline std::string Advice(const mdlvr::RefusedProcess& r) {
     using R = mdlvr::RefusedProcess;
@@ -71,6 +80,8 @@ inline std::string Advice(const mdlvr::RefusedProcess& r) {
         return CapabilityAdvice(r.pid, r.capabilities, r.userUid);
     case R::Undumpable:
         return UndumpableAdvice(r.pid);
+    case R::OtherNamespace:
+        return OtherNamespaceAdvice(r.pid, r.id, r.userUid);
     case R::SystemError:
         break;
     }

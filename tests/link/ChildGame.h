@@ -9,10 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
+#include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,12 +35,19 @@ public:
     // keeps in its effective and saved ids, as a set-user-id or set-group-id program does;
     // keepCapabilities: it keeps root's permitted capabilities, as a program with a file
     // capability has some; dumpable: as a program started normally by its user is.
+    // userNamespace: OwnMappedRoot, the child makes a user namespace of its own once it runs
+    // as its user and maps itself as root there (as unshare -r does: every capability inside);
+    // MadeByRoot, root makes the namespace, maps the user's ids into it, and the child then
+    // runs as that user there, without capabilities (it has the user's uid, and the user
+    // cannot trace it).
+    enum class Namespace { None, OwnMappedRoot, MadeByRoot };
     struct Rights {
         int uid = -1;
         int heldUid = -1;
         int heldGid = -1;
         bool keepCapabilities = false;
         bool dumpable = true;
+        Namespace userNamespace = Namespace::None;
     };
 
     explicit ChildGame(int uid = -1, int heldUid = -1) : ChildGame(Rights{uid, heldUid}) {}
@@ -44,8 +55,9 @@ public:
     // for execRequested() and then executes that program, its standard streams on pipes the
     // test holds (execLine, tellExec).
     explicit ChildGame(Rights rights, const char* execPath = nullptr) {
-        int ready[2], go[2], in[2], out[2];
-        if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(in) != 0 || ::pipe(out) != 0)
+        int ready[2], go[2], in[2], out[2], unshared[2], mapped[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(in) != 0 || ::pipe(out) != 0 ||
+            ::pipe(unshared) != 0 || ::pipe(mapped) != 0)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -61,6 +73,12 @@ public:
                 bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
             bytes[mdlvr::layout::Money - Base] = SeededMoney & 0xFF;
             bytes[mdlvr::layout::Money - Base + 1] = SeededMoney >> 8;
+            if (rights.userNamespace == Namespace::MadeByRoot) {
+                char byte = 'u';
+                if (::unshare(CLONE_NEWUSER) != 0 || ::write(unshared[1], &byte, 1) != 1 ||
+                    ::read(mapped[0], &byte, 1) != 1)
+                    ::_exit(7);
+            }
             if (rights.uid >= 0) {
                 const auto uid = static_cast<uid_t>(rights.uid);
                 const auto heldUid = rights.heldUid >= 0 ? static_cast<uid_t>(rights.heldUid) : uid;
@@ -74,6 +92,20 @@ public:
                 // is dumpable.
                 if (rights.dumpable && ::prctl(PR_SET_DUMPABLE, 1) != 0)
                     ::_exit(4);
+            }
+            if (rights.userNamespace == Namespace::MadeByRoot) {
+                // Ids changed inside a namespace keep its capabilities: drop them all.
+                __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+                __user_cap_data_struct none[2] = {};
+                if (::syscall(SYS_capset, &header, none) != 0 || ::prctl(PR_SET_DUMPABLE, 1) != 0)
+                    ::_exit(7);
+            }
+            if (rights.userNamespace == Namespace::OwnMappedRoot) {
+                const std::string uid = "0 " + std::to_string(::geteuid()) + " 1\n";
+                const std::string gid = "0 " + std::to_string(::getegid()) + " 1\n";
+                if (::unshare(CLONE_NEWUSER) != 0 || !WriteFile("/proc/self/setgroups", "deny") ||
+                    !WriteFile("/proc/self/uid_map", uid) || !WriteFile("/proc/self/gid_map", gid))
+                    ::_exit(8);
             }
             if (!rights.dumpable && ::prctl(PR_SET_DUMPABLE, 0) != 0)
                 ::_exit(4);
@@ -94,6 +126,20 @@ public:
         }
         ::close(ready[1]);
         ::close(go[0]);
+        ::close(unshared[1]);
+        ::close(mapped[0]);
+        if (pid_ > 0 && rights.userNamespace == Namespace::MadeByRoot) {
+            // The user's ids, and only those, mapped to themselves in root's new namespace.
+            const std::string dir = "/proc/" + std::to_string(pid_) + "/";
+            const std::string uid = std::to_string(rights.uid) + " " + std::to_string(rights.uid) + " 1\n";
+            char byte = 0;
+            const bool made = ::read(unshared[0], &byte, 1) == 1 && WriteFile(dir + "uid_map", uid) &&
+                              WriteFile(dir + "gid_map", uid) && ::write(mapped[1], &byte, 1) == 1;
+            if (!made)
+                ::kill(pid_, SIGKILL);
+        }
+        ::close(unshared[0]);
+        ::close(mapped[1]);
         ::close(in[0]);
         ::close(out[1]);
         go_ = go[1];
@@ -162,6 +208,14 @@ public:
     }
 
 private:
+    static bool WriteFile(const std::string& path, const std::string& text) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        return ok;
+    }
     pid_t pid_ = -1;
     bool ok_ = false;
     int go_ = -1, execIn_ = -1, execOut_ = -1;

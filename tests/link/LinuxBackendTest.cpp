@@ -72,7 +72,7 @@ private:
 };
 
 // The line a refusal is expected to give, told by kind, since it names the process.
-enum class Line { None, OtherUser, OtherGroup, Capability, Undumpable };
+enum class Line { None, OtherUser, OtherGroup, Capability, Undumpable, OtherNamespace };
 
 std::string Status(const char* uid, const char* gid, const char* capPrm = "0000000000000000",
                    const char* capEff = "0000000000000000") {
@@ -310,6 +310,50 @@ private slots:
         QCOMPARE(v.id, unsigned(id));
     }
 
+    // The verdict for a process in a user namespace, as the user's kernel judges tracing it:
+    // capabilities and ids count inside their namespace only. User 1000 (group 1000) and root.
+    void namespaceVerdict_data() {
+        QTest::addColumn<int>("kind"); // UserNamespace::Kind
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<int>("uid");   // every uid of the process
+        QTest::addColumn<bool>("caps"); // it holds every capability (in its namespace)
+        QTest::addColumn<int>("user");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<unsigned>("id");
+        const int same = UserNamespace::Same, below = UserNamespace::Below, outside = UserNamespace::Outside;
+        const int allowed = OwnerVerdict::Allowed, other = OwnerVerdict::OtherNamespace;
+        QTest::newRow("the user's namespace, mapped root")
+            << below << 1000 << 1000 << true << 1000 << allowed << 0u;
+        QTest::newRow("the user's namespace, her subordinate ids")
+            << below << 1000 << 100000 << false << 1000 << allowed << 0u;
+        QTest::newRow("root's namespace, the user's uid, no capability")
+            << below << 0 << 1000 << false << 1000 << other << 0u;
+        QTest::newRow("another user's namespace") << below << 1001 << 1000 << false << 1000 << other << 1001u;
+        QTest::newRow("outside the user's namespace")
+            << outside << 0 << 1000 << false << 1000 << other << OwnerVerdict::OutsideOwner;
+        QTest::newRow("the same namespace: capabilities count")
+            << same << 0 << 1000 << true << 1000 << int(OwnerVerdict::Capabilities) << 0u;
+        QTest::newRow("root, in a namespace root made") << below << 0 << 0 << true << 0 << allowed << 0u;
+        QTest::newRow("root, in a user's namespace") << below << 1000 << 1000 << true << 0 << other << 1000u;
+    }
+    void namespaceVerdict() {
+        QFETCH(int, kind);
+        QFETCH(int, owner);
+        QFETCH(int, uid);
+        QFETCH(bool, caps);
+        QFETCH(int, user);
+        QFETCH(int, verdict);
+        QFETCH(unsigned, id);
+        ProcessCredentials c;
+        c.uids.fill(static_cast<uid_t>(uid));
+        c.gids.fill(static_cast<gid_t>(uid));
+        c.capEffective = c.capPermitted = caps ? 0x1ffffffffffull : 0;
+        const UserNamespace where{UserNamespace::Kind(kind), static_cast<uid_t>(owner)};
+        const OwnerVerdict v = CheckOwner(c, LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)}, where);
+        QCOMPARE(int(v.kind), verdict);
+        QCOMPARE(v.id, id);
+    }
+
     // A game process with the rights of each row, opened for its user: attached or refused,
     // the refusal the link keeps and the one line said. As root the game and its user are
     // "nobody" (65534); rows that need another identity run only as root.
@@ -331,6 +375,12 @@ private slots:
             << Rights{nobody, -1, -1, true} << true << false << OpenRefusal::AccessDenied << Line::Capability;
         QTest::newRow("set-user-id root, not dumpable")
             << Rights{nobody, 0, -1, false, false} << true << false << OpenRefusal::OtherUser << Line::OtherUser;
+        using NS = ChildGame::Namespace;
+        QTest::newRow("mapped root in a user namespace of the user's own")
+            << Rights{.userNamespace = NS::OwnMappedRoot} << false << true << OpenRefusal::None << Line::None;
+        QTest::newRow("the user's uid in a user namespace root made")
+            << Rights{.userNamespace = NS::MadeByRoot} << true << false << OpenRefusal::OtherUser
+            << Line::OtherNamespace;
     }
     void ownerChecks() {
         QFETCH(Rights, rights);
@@ -382,6 +432,9 @@ private slots:
             break;
         case Line::Undumpable:
             expected = UndumpableAdvice(pid);
+            break;
+        case Line::OtherNamespace:
+            expected = OtherNamespaceAdvice(pid, 0, user.uid);
             break;
         }
         QCOMPARE(lines, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
