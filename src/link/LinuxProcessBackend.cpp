@@ -66,9 +66,10 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         return 0;
     ProcessMemory memory;
     using R = RefusedProcess;
-    // A process that ended meanwhile is no refusal: nothing is said about it.
+    // A process that ended meanwhile (gone between the lookup and the open, or while it was
+    // judged) is no refusal but a missing game: nothing is said about it.
     auto refuse = [&](OpenRefusal why, int cause, RefusedProcess what) -> ProcessHandle {
-        if (!Ended(pidfd)) {
+        if (why != OpenRefusal::None && !Ended(pidfd)) {
             refusal_ = why;
             what.pid = pid;
             report(cause, what);
@@ -147,6 +148,8 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
     std::uint8_t probe[layout::PartyRegion.last - layout::PartyRegion.first + 1];
     if (!memory.read(layout::PartyBlock, probe, sizeof probe)) {
         const int error = memory.error();
+        if (error == ESRCH)
+            return refuse(OpenRefusal::None, ESRCH, {});
         const bool denied = error == EPERM || error == EACCES;
         return refuse(denied ? OpenRefusal::AccessDenied : OpenRefusal::NotTheGame,
                       denied ? error : EFAULT, systemError(denied ? error : EFAULT));

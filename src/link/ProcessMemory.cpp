@@ -64,8 +64,13 @@ bool ProcessMemory::allows(std::uint64_t address, std::size_t n, Need need) {
     bool done = false;
     while (!done && next <= last) {
         const ssize_t got = ::pread(maps_, buffer, sizeof buffer, offset);
-        if (got <= 0)
-            break; // the image is gone (nothing more to read), or the end of the file
+        if (got <= 0) {
+            // No mapping at all: the image is gone (the process ended or executed another
+            // program). Else the end of the file.
+            if (offset == 0)
+                error_ = ESRCH;
+            break;
+        }
         offset += got;
         pending.append(buffer, static_cast<std::size_t>(got));
         std::size_t start = 0, eol;
@@ -95,22 +100,20 @@ bool ProcessMemory::mapped(std::uint64_t address, std::size_t n) {
 }
 
 bool ProcessMemory::read(std::uint64_t address, void* buffer, std::size_t n) {
-    if (mem_ < 0 || n == 0 || !allows(address, n, Need::Readable)) {
-        error_ = EFAULT;
+    error_ = EFAULT;
+    if (mem_ < 0 || n == 0 || !allows(address, n, Need::Readable))
         return false;
-    }
     const ssize_t got = ::pread(mem_, buffer, n, static_cast<off_t>(address));
-    error_ = got < 0 ? errno : EFAULT;
+    error_ = got < 0 ? errno : got == 0 ? ESRCH : EFAULT;
     return got == static_cast<ssize_t>(n);
 }
 
 bool ProcessMemory::write(std::uint64_t address, const void* buffer, std::size_t n) {
-    if (mem_ < 0 || n == 0 || !allows(address, n, Need::Writable)) {
-        error_ = EFAULT;
+    error_ = EFAULT;
+    if (mem_ < 0 || n == 0 || !allows(address, n, Need::Writable))
         return false;
-    }
     const ssize_t put = ::pwrite(mem_, buffer, n, static_cast<off_t>(address));
-    error_ = put < 0 ? errno : EFAULT;
+    error_ = put < 0 ? errno : put == 0 ? ESRCH : EFAULT;
     return put == static_cast<ssize_t>(n);
 }
 

@@ -34,7 +34,8 @@ public:
     bool write(std::uint64_t address, const void* buffer, std::size_t n);
     // True when every byte of the range is mapped, whatever its protection.
     bool mapped(std::uint64_t address, std::size_t n);
-    // Why the last read or write failed (EFAULT for a page it may not touch).
+    // Why the last read or write failed: EFAULT for a page it may not touch, ESRCH when the
+    // image opened is gone.
     int error() const { return error_; }
 
 private:

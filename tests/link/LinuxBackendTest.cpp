@@ -462,6 +462,36 @@ private slots:
                             PermissionAdvice(EFAULT, static_cast<std::uint32_t>(::getpid()))});
     }
 
+    // A game gone between the lookup and the open is a missing game: the attach fails as with
+    // no window, with no refusal, no notice and no line; ended and reaped, or ended and not
+    // yet reaped (its memory and maps already gone).
+    void gameGoneBeforeTheOpen() {
+        for (const bool reaped : {true, false}) {
+            ChildGame game;
+            QVERIFY(game.ok());
+            const auto pid = static_cast<std::uint32_t>(game.pid());
+            if (reaped) {
+                game.end();
+            } else {
+                ::kill(game.pid(), SIGKILL);
+                siginfo_t info{};
+                QCOMPARE(::waitid(P_PID, static_cast<id_t>(game.pid()), &info, WEXITED | WNOWAIT), 0);
+            }
+            std::vector<std::string> lines;
+            LinuxProcessBackend backend(
+                [&](const RefusedProcess& r) { lines.push_back(Advice(r)); }, {},
+                LinkUser{::geteuid(), ::getegid()});
+            Aimed aimed(backend, pid);
+            GameLink link(aimed);
+            std::vector<OpenRefusal> told;
+            link.setRefusalWatcher([&](OpenRefusal r) { told.push_back(r); });
+            QVERIFY(!link.AttachGame());
+            QCOMPARE(link.lastRefusal(), OpenRefusal::None);
+            QVERIFY(told.empty());
+            QVERIFY2(lines.empty(), lines.empty() ? "" : lines[0].c_str());
+        }
+    }
+
     // A game that ends right after the bytes of a write went out: the write did not reach a
     // game, and says so. The same write without the ending is a success.
     void gameEndingDuringAWrite() {
