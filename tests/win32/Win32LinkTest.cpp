@@ -263,6 +263,35 @@ void OpenRefusals() {
 
 } // namespace
 
+// Another window titled "TKS" beside the game's (this test's own): the lookup lists the owners
+// of both, FindWindowA's first, each once; the attach takes the first that opens and keeps one
+// handle. (Under Wine every process has memory at the game's addresses, so this test's own
+// window can pass for the game there: which one is attached is not asserted, only that the
+// game's process is among those listed.)
+void SeveralWindowsTitledTks() {
+    SimProcess sim(g_simPath, {"--seed", "5"});
+    START(sim);
+    HWND own = ::CreateWindowExA(0, "STATIC", "TKS", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr,
+                                 nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    CHECK(own != nullptr);
+    mdlvr::Win32ProcessBackend backend;
+    const std::vector<std::uint32_t> pids = backend.FindWindowProcesses(mdlvr::GameWindowTitle);
+    DWORD first = 0;
+    ::GetWindowThreadProcessId(::FindWindowA(nullptr, "TKS"), &first);
+    CHECK_EQ(static_cast<int>(pids.size()), 2, "windows titled TKS listed");
+    CHECK_EQ(pids.empty() ? 0u : pids.front(), static_cast<std::uint32_t>(first),
+             "the first listed is FindWindowA's");
+    CHECK(std::count(pids.begin(), pids.end(), static_cast<std::uint32_t>(sim.pid())) == 1);
+    CHECK(std::count(pids.begin(), pids.end(), static_cast<std::uint32_t>(::GetCurrentProcessId())) == 1);
+    mdlvr::GameLink link(backend);
+    CHECK(link.AttachGame());
+    CHECK_EQ(backend.openHandles(), 1, "open handles");
+    if (own)
+        ::DestroyWindow(own);
+    const std::vector<std::uint32_t> alone = backend.FindWindowProcesses(mdlvr::GameWindowTitle);
+    CHECK(alone == std::vector<std::uint32_t>{static_cast<std::uint32_t>(sim.pid())});
+}
+
 int main(int argc, char** argv) {
     g_simPath = argc > 1 ? argv[1] : SimProcess::DefaultPath();
     return velmor::check::RunTests({
@@ -276,5 +305,6 @@ int main(int argc, char** argv) {
         {"game closed and started again", GameClosedAndStartedAgain},
         {"protection asked once per region and attach", ProtectionAskedOncePerRegionAndAttach},
         {"open refusals", OpenRefusals},
+        {"several windows titled TKS", SeveralWindowsTitledTks},
     });
 }
