@@ -3,6 +3,8 @@
 // the test that each make one top-level window with the title and pid properties the test asks
 // for. Nothing here touches the display the other tests use.
 
+#include "link/XcbConnection.h"
+
 #include <QByteArray>
 #include <QList>
 #include <csignal>
@@ -72,11 +74,9 @@ private:
 };
 
 inline xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    auto* r = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(r);
-    return atom;
+    const mdlvr::XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 // What a window says about itself.
