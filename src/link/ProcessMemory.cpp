@@ -4,14 +4,35 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 
 namespace mdlvr {
 
+namespace {
+
+// The maps file's query of the mapping at an address (Linux 6.11 and later), as the kernel's
+// uapi header defines it; older headers do not have it.
+struct MapsQuery {
+    std::uint64_t size = sizeof(MapsQuery);
+    std::uint64_t queryFlags = 0;
+    std::uint64_t queryAddress = 0;
+    std::uint64_t start = 0, end = 0; // the mapping that covers the address
+    std::uint64_t flags = 0;          // its protection
+    std::uint64_t pageSize = 0, offset = 0, inode = 0;
+    std::uint32_t devMajor = 0, devMinor = 0;
+    std::uint32_t nameSize = 0, buildIdSize = 0; // no name, no build id asked for
+    std::uint64_t nameAddress = 0, buildIdAddress = 0;
+};
+constexpr unsigned long MapsQueryRequest = _IOWR('f', 17, MapsQuery);
+constexpr std::uint64_t MapReadable = 0x01, MapWritable = 0x02;
+
+} // namespace
+
 ProcessMemory::ProcessMemory(ProcessMemory&& other) noexcept
     : mem_(std::exchange(other.mem_, -1)), maps_(std::exchange(other.maps_, -1)),
-      error_(other.error_) {}
+      error_(other.error_), queryable_(other.queryable_) {}
 
 ProcessMemory& ProcessMemory::operator=(ProcessMemory&& other) noexcept {
     if (this != &other) {
@@ -19,6 +40,7 @@ ProcessMemory& ProcessMemory::operator=(ProcessMemory&& other) noexcept {
         mem_ = std::exchange(other.mem_, -1);
         maps_ = std::exchange(other.maps_, -1);
         error_ = other.error_;
+        queryable_ = other.queryable_;
     }
     return *this;
 }
@@ -58,6 +80,28 @@ bool ProcessMemory::allows(std::uint64_t address, std::size_t n, Need need) {
     if (last < address)
         return false;
     std::uint64_t next = address; // the first byte not yet found allowed
+    // The kernel's answer for the mapping that covers an address: one call, no text to write
+    // and read. A kernel without the query answers ENOTTY, and the text is read instead.
+    while (queryable_ && next <= last) {
+        MapsQuery q;
+        q.queryAddress = next;
+        if (::ioctl(maps_, MapsQueryRequest, &q) != 0) {
+            if (errno == ENOTTY || errno == EINVAL || errno == EOPNOTSUPP) {
+                queryable_ = false;
+                break;
+            }
+            if (errno == ESRCH)
+                error_ = ESRCH; // the image is gone
+            return false;       // ENOENT: nothing mapped there
+        }
+        const bool ok = need == Need::Mapped || (need == Need::Readable && (q.flags & MapReadable)) ||
+                        (need == Need::Writable && (q.flags & MapWritable));
+        if (!ok || q.end <= next)
+            return false;
+        next = q.end;
+    }
+    if (next > last)
+        return true;
     char buffer[512];
     std::string pending;
     off_t offset = 0;

@@ -5,7 +5,8 @@
 // or ends never gives or receives a byte through it again. The memory file forces its way past
 // the game's page protections, so the protection is judged here at every access, from the
 // process's /proc/PID/maps as it stands then (opened with the memory file and bound the same
-// way): a read needs readable pages, a write writable ones, as the kernel's own
+// way; asked of the kernel for the mapping at an address where it answers that, else read as
+// text): a read needs readable pages, a write writable ones, as the kernel's own
 // process-memory calls require.
 
 #include <cstddef>
@@ -19,6 +20,8 @@ public:
     ProcessMemory() = default;
     ~ProcessMemory() { close(); }
     ProcessMemory(ProcessMemory&& other) noexcept;
+    // Test seam: judge from the maps file's text, as on a kernel without its query.
+    void readMapsAsText() { queryable_ = false; }
     ProcessMemory& operator=(ProcessMemory&& other) noexcept;
     ProcessMemory(const ProcessMemory&) = delete;
     ProcessMemory& operator=(const ProcessMemory&) = delete;
@@ -44,6 +47,7 @@ private:
     int mem_ = -1;
     int maps_ = -1;
     int error_ = 0;
+    bool queryable_ = true; // the kernel answers the maps file's query
 };
 
 } // namespace mdlvr

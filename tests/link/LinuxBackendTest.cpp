@@ -11,6 +11,7 @@
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
 #include "link/OwnerCheck.h"
+#include "link/ProcessMemory.h"
 #include "window/ProcessAdvice.h"
 
 #include <QFile>
@@ -643,6 +644,50 @@ private slots:
         QCOMPARE(money, std::uint8_t(0x34));
         QCOMPARE(edge, std::uint8_t(0));
         QCOMPARE(backend.openHandles(), 0);
+    }
+
+    // The protection judged from the maps file, both ways it can be read: the kernel's query of
+    // the mapping at an address, and its text (a kernel without the query). Pages of the test
+    // process's own mapping, each protection in turn; a range across two mappings needs both.
+    void protectionBothWays_data() {
+        QTest::addColumn<bool>("text");
+        QTest::newRow("the kernel's query") << false;
+        QTest::newRow("the text") << true;
+    }
+    void protectionBothWays() {
+        QFETCH(bool, text);
+        constexpr std::size_t page = 0x1000;
+        void* const block = ::mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(block != MAP_FAILED);
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        ::munmap(reinterpret_cast<void*>(at + 2 * page), page); // a gap after two pages
+        ProcessMemory memory;
+        QVERIFY(memory.open(::getpid()));
+        if (text)
+            memory.readMapsAsText();
+        std::uint8_t b[2] = {1, 2};
+        struct Case {
+            int prot;
+            bool read, write;
+        };
+        bool all = true;
+        for (const Case c : {Case{PROT_READ | PROT_WRITE, true, true}, Case{PROT_READ, true, false},
+                             Case{PROT_WRITE, false, true}, Case{PROT_NONE, false, false}}) {
+            ::mprotect(block, page, c.prot);
+            all = all && memory.read(at + 8, b, 1) == c.read && memory.write(at + 8, b, 1) == c.write &&
+                  memory.mapped(at + 8, 1);
+        }
+        ::mprotect(block, page, PROT_READ | PROT_WRITE);
+        ::mprotect(reinterpret_cast<void*>(at + page), page, PROT_READ);
+        const bool acrossRead = memory.read(at + page - 1, b, 2);
+        const bool acrossWrite = memory.write(at + page - 1, b, 2);
+        const bool intoGap = memory.read(at + 2 * page - 1, b, 2) || memory.mapped(at + 2 * page, 1);
+        ::munmap(block, 2 * page);
+        QVERIFY(all);
+        QVERIFY(acrossRead);
+        QVERIFY(!acrossWrite);
+        QVERIFY(!intoGap);
     }
 
     void unopenable() {
