@@ -131,22 +131,29 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         }
         return true;
     };
-    if (!judge())
-        return 0;
-    // The memory file is bound to the image the process runs now. An exec that replaced it
-    // before the open has also replaced the credentials (the kernel switches both under one
-    // lock), so judging again afterwards refuses a set-user-id program that slipped in.
+    // The memory file is bound to the image the process runs when it is opened, and nothing is
+    // read or written through it before the judgement that follows. An exec that replaced the
+    // image before the open has also replaced the credentials (the kernel switches both under
+    // one lock), so the judgement refuses a set-user-id program that slipped in; one after the
+    // open leaves the file bound to an image that is gone.
     if (!memory.open(p)) {
         const int error = errno;
+        // The system's refusal; a cause of the process's own is named first.
+        if (!judge())
+            return 0;
         return refuse(error == ENOENT || error == ESRCH ? OpenRefusal::None : OpenRefusal::AccessDenied,
                       error, systemError(error));
     }
     if (!judge())
         return 0;
-    // The game's party block must be readable: a process without memory where the game keeps
-    // it is not the game and is not attached.
+    // The game keeps its data in three regions: a process without all of them mapped, or
+    // whose party block cannot be read, is not the game and is not attached.
     std::uint8_t probe[layout::PartyRegion.last - layout::PartyRegion.first + 1];
-    if (!memory.read(layout::PartyBlock, probe, sizeof probe)) {
+    const bool regions = memory.mapped(layout::InventoryRegion.first,
+                                       layout::InventoryRegion.last - layout::InventoryRegion.first + 1) &&
+                         memory.mapped(layout::CharacterRegion.first,
+                                       layout::CharacterRegion.last - layout::CharacterRegion.first + 1);
+    if (!regions || !memory.read(layout::PartyBlock, probe, sizeof probe)) {
         const int error = memory.error();
         if (error == ESRCH)
             return refuse(OpenRefusal::None, ESRCH, {});
@@ -163,8 +170,10 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
 
 bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer,
                                      std::size_t n) {
+    // An image that ended or executed another program is gone from the memory file itself; the
+    // pidfd tells only an end during the read.
     const auto it = open_.find(h);
-    if (it == open_.end() || n == 0 || Ended(it->second.pidfd))
+    if (it == open_.end() || n == 0)
         return false;
     // A process that ended during the read gave bytes of no game.
     return it->second.memory.read(address, buffer, n) && !Ended(it->second.pidfd);
@@ -173,7 +182,7 @@ bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, voi
 bool LinuxProcessBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                                       std::size_t n) {
     const auto it = open_.find(h);
-    if (it == open_.end() || n == 0 || Ended(it->second.pidfd))
+    if (it == open_.end() || n == 0)
         return false;
     if (beforeWrite_)
         beforeWrite_();

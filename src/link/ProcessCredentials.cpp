@@ -62,8 +62,14 @@ std::optional<std::string> ReadSmallFile(const std::string& path, struct stat* o
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    // A /proc file gives all it has up to the size asked for: a shorter piece is its end.
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<std::size_t>(n));
+        if (n < static_cast<ssize_t>(sizeof buffer)) {
+            n = 0;
+            break;
+        }
+    }
     int error = errno;
     if (n == 0 && owner && ::fstat(fd, owner) != 0) {
         n = -1;
@@ -78,13 +84,21 @@ std::optional<std::string> ReadSmallFile(const std::string& path, struct stat* o
 }
 
 std::optional<UserNamespace> ReadUserNamespace(pid_t pid) {
-    struct stat own {};
-    if (::stat("/proc/self/ns/user", &own) != 0)
+    // This program's own namespace does not change (it never enters another).
+    static const struct stat own = [] {
+        struct stat s {};
+        if (::stat("/proc/self/ns/user", &s) != 0)
+            s.st_ino = 0;
+        return s;
+    }();
+    if (own.st_ino == 0) {
+        errno = EIO;
         return std::nullopt;
+    }
     int fd = ::open(("/proc/" + std::to_string(pid) + "/ns/user").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    auto same = [&own](int ns) {
+    auto same = [](int ns) {
         struct stat s {};
         return ::fstat(ns, &s) == 0 && s.st_dev == own.st_dev && s.st_ino == own.st_ino;
     };
