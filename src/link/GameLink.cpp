@@ -21,6 +21,7 @@ bool GameLink::AttachGame() {
     // passes the checks and has the game's memory). The others are skipped; one handle at most
     // is open at any time, since a refused open leaves none.
     OpenRefusal refusal = OpenRefusal::None;
+    std::uint32_t refused = 0;
     for (const std::uint32_t pid : backend_.FindWindowProcesses(GameWindowTitle)) {
         if (pid == 0)
             continue;
@@ -31,12 +32,18 @@ bool GameLink::AttachGame() {
         // a window without the game's memory (any program's) only when there is nothing else.
         const OpenRefusal r = backend_.LastOpenRefusal();
         if (refusal == OpenRefusal::None ||
-            (refusal == OpenRefusal::NotTheGame && r != OpenRefusal::None))
+            (refusal == OpenRefusal::NotTheGame && r != OpenRefusal::None &&
+             r != OpenRefusal::NotTheGame)) {
             refusal = r;
+            refused = pid;
+        }
     }
     lastRefusal_ = refusal;
-    if (lastRefusal_ != OpenRefusal::None && refusalWatcher_)
-        refusalWatcher_(lastRefusal_);
+    if (lastRefusal_ != OpenRefusal::None) {
+        backend_.ExplainRefusal(refused);
+        if (refusalWatcher_)
+            refusalWatcher_(lastRefusal_);
+    }
     return false;
 }
 

@@ -77,6 +77,7 @@ void ServeLink(int socket, ProcessBackend& backend) {
                 reply.ok = 1;
             } else {
                 reply.refusal = static_cast<std::uint8_t>(backend.LastOpenRefusal());
+                backend.ExplainRefusal(r.pid);
             }
             break;
         case wire::Op::Read:

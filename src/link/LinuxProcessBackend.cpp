@@ -46,7 +46,16 @@ LinuxProcessBackend::~LinuxProcessBackend() {
 }
 
 std::vector<std::uint32_t> LinuxProcessBackend::FindWindowProcesses(std::string_view title) {
+    pending_.clear();
     return windows_.find(title);
+}
+
+void LinuxProcessBackend::ExplainRefusal(std::uint32_t pid) {
+    const auto it = pending_.find(pid);
+    if (it == pending_.end())
+        return;
+    report(it->second.cause, it->second.what);
+    pending_.erase(it);
 }
 
 void LinuxProcessBackend::report(int cause, RefusedProcess what) {
@@ -72,7 +81,11 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         if (why != OpenRefusal::None && !Ended(pidfd)) {
             refusal_ = why;
             what.pid = pid;
-            report(cause, what);
+            // Said only when the link finds no window that opens (ExplainRefusal). Opens
+            // without lookups in between (a caller of its own) keep a few.
+            if (pending_.size() >= 16)
+                pending_.clear();
+            pending_[pid] = {cause, what};
         }
         memory.close();
         ::close(pidfd);

@@ -41,6 +41,8 @@ public:
                      std::size_t n) override;
     void CloseProcess(ProcessHandle h) override;
     OpenRefusal LastOpenRefusal() const override { return refusal_; }
+    // Tells the diagnostics why that pid was refused at its last open (once per cause).
+    void ExplainRefusal(std::uint32_t pid) override;
 
     // Number of open processes; the link keeps at most one.
     int openHandles() const { return static_cast<int>(open_.size()); }
@@ -62,6 +64,12 @@ private:
     Diagnostics diagnostics_;
     LinkUser user_;
     std::set<int> reported_;
+    // Why the processes opened since the last lookup were refused, until the link asks.
+    struct Pending {
+        int cause;
+        RefusedProcess what;
+    };
+    std::map<std::uint32_t, Pending> pending_;
     std::map<ProcessHandle, Process> open_;
     ProcessHandle next_ = 1;
     OpenRefusal refusal_ = OpenRefusal::None;

@@ -43,6 +43,10 @@ public:
     virtual void CloseProcess(ProcessHandle h) = 0;
     // The reason the last OpenProcess failed; None after one that succeeded.
     virtual OpenRefusal LastOpenRefusal() const { return OpenRefusal::None; }
+    // Called when no window's process opened, with the pid whose refusal the link reports:
+    // a backend that knows more of why (for the player's terminal, say) passes it on then, and
+    // says nothing of windows that were skipped for a later one.
+    virtual void ExplainRefusal(std::uint32_t /*pid*/) {}
 };
 
 } // namespace mdlvr

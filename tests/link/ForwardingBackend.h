@@ -22,6 +22,7 @@ public:
     }
     void CloseProcess(mdlvr::ProcessHandle h) override { real_.CloseProcess(h); }
     mdlvr::OpenRefusal LastOpenRefusal() const override { return real_.LastOpenRefusal(); }
+    void ExplainRefusal(std::uint32_t pid) override { real_.ExplainRefusal(pid); }
 
 private:
     mdlvr::LinuxProcessBackend& real_;

@@ -93,24 +93,27 @@ private slots:
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("attached");
         QTest::addColumn<OpenRefusal>("told"); // None: nothing told
+        QTest::addColumn<int>("explained");    // the foreign window whose refusal is told
         const int notGame = int(OpenRefusal::NotTheGame), other = int(OpenRefusal::OtherUser),
                   denied = int(OpenRefusal::AccessDenied), gone = int(OpenRefusal::None);
         QTest::newRow("a program without game memory listed first")
-            << QList<int>{notGame} << false << true << true << OpenRefusal::None;
+            << QList<int>{notGame} << false << true << true << OpenRefusal::None << -1;
         QTest::newRow("another user's window listed first")
-            << QList<int>{other} << false << true << true << OpenRefusal::None;
+            << QList<int>{other} << false << true << true << OpenRefusal::None << -1;
         QTest::newRow("a hundred foreign windows first")
-            << QList<int>(100, notGame) << false << true << true << OpenRefusal::None;
+            << QList<int>(100, notGame) << false << true << true << OpenRefusal::None << -1;
         QTest::newRow("foreign windows after the game's")
-            << QList<int>{other, notGame} << true << true << true << OpenRefusal::None;
+            << QList<int>{other, notGame} << true << true << true << OpenRefusal::None << -1;
         QTest::newRow("none is the game: the first cause")
-            << QList<int>{other, denied} << false << false << false << OpenRefusal::OtherUser;
+            << QList<int>{other, denied} << false << false << false << OpenRefusal::OtherUser << 0;
         QTest::newRow("none is the game: not the game gives way to a refusal")
-            << QList<int>{notGame, gone, denied} << false << false << false << OpenRefusal::AccessDenied;
-        QTest::newRow("none is the game: only programs without its memory")
-            << QList<int>{notGame, notGame} << false << false << false << OpenRefusal::NotTheGame;
+            << QList<int>{notGame, gone, denied, other} << false << false << false
+            << OpenRefusal::AccessDenied << 2;
+        QTest::newRow("none is the game: only programs without its memory, the first told")
+            << QList<int>{notGame, notGame, notGame} << false << false << false
+            << OpenRefusal::NotTheGame << 0;
         QTest::newRow("only a process that ended meanwhile")
-            << QList<int>{gone} << false << false << false << OpenRefusal::None;
+            << QList<int>{gone} << false << false << false << OpenRefusal::None << -1;
     }
     void severalWindows() {
         QFETCH(QList<int>, foreign);
@@ -118,8 +121,10 @@ private slots:
         QFETCH(bool, running);
         QFETCH(bool, attached);
         QFETCH(OpenRefusal, told);
+        QFETCH(int, explained);
+        std::vector<std::uint32_t> pids;
         for (int cause : foreign)
-            game->addForeignWindow(OpenRefusal(cause), !after);
+            pids.push_back(game->addForeignWindow(OpenRefusal(cause), !after));
         if (running)
             game->start();
         game->poke(L::Money, 4242, 2);
@@ -134,6 +139,11 @@ private slots:
         const std::vector<OpenRefusal> expected =
             told == OpenRefusal::None ? std::vector<OpenRefusal>{} : std::vector<OpenRefusal>(2, told);
         QCOMPARE(heard, expected); // once per attach
+        // The backend is asked to explain the told refusal only, once per attach.
+        const std::vector<std::uint32_t> asked =
+            explained < 0 ? std::vector<std::uint32_t>{}
+                          : std::vector<std::uint32_t>(2, pids[static_cast<std::size_t>(explained)]);
+        QCOMPARE(game->explained(), asked);
     }
 
     // A failed attach releases the handle it had and keeps none.

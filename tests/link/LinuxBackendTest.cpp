@@ -164,9 +164,12 @@ private slots:
             bool refused = true;
             for (int i = 0; i < 3; ++i) {
                 refused = refused && backend.OpenProcess(static_cast<std::uint32_t>(sealed)) == 0;
+                backend.ExplainRefusal(static_cast<std::uint32_t>(sealed));
                 refused = refused && backend.OpenProcess(static_cast<std::uint32_t>(root)) == 0;
+                backend.ExplainRefusal(static_cast<std::uint32_t>(root));
             }
             refused = refused && backend.OpenProcess(0x7FFFFFF0u) == 0; // no such process
+            backend.ExplainRefusal(0x7FFFFFF0u);
             ::kill(sealed, SIGKILL);
             ::waitpid(sealed, nullptr, 0);
             ::_exit(refused && backend.openHandles() == 0 ? 0 : 4);
@@ -225,7 +228,7 @@ private slots:
 
         EnvSetting sudo("SUDO_UID", sudoUid), pkexec("PKEXEC_UID", pkexecUid);
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); });
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); });
         Aimed aimed(backend, static_cast<std::uint32_t>(game.pid()));
         GameLink link(aimed);
         bool any = false;
@@ -404,7 +407,7 @@ private slots:
         QVERIFY(!before.empty() || !inspectable);
 
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); }, {}, user);
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); }, {}, user);
         Aimed aimed(backend, static_cast<std::uint32_t>(game.pid()));
         GameLink link(aimed);
         QCOMPARE(link.AttachGame(), attached);
@@ -449,16 +452,18 @@ private slots:
     // that ended (no refusal at all, and nothing said).
     void refusalWithoutOwnerChecks() {
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); }, {},
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); }, {},
                                     LinkUser{::geteuid(), ::getegid()});
         QCOMPARE(backend.OpenProcess(static_cast<std::uint32_t>(::getpid())), ProcessHandle(0));
         QCOMPARE(backend.LastOpenRefusal(), OpenRefusal::NotTheGame);
+        backend.ExplainRefusal(static_cast<std::uint32_t>(::getpid()));
         ChildGame ended;
         QVERIFY(ended.ok());
         const auto pid = static_cast<std::uint32_t>(ended.pid());
         ended.end();
         QCOMPARE(backend.OpenProcess(pid), ProcessHandle(0));
         QCOMPARE(backend.LastOpenRefusal(), OpenRefusal::None);
+        backend.ExplainRefusal(pid);
         QCOMPARE(lines, std::vector<std::string>{
                             PermissionAdvice(EFAULT, static_cast<std::uint32_t>(::getpid()))});
     }
@@ -500,7 +505,7 @@ private slots:
         for (const bool endIt : {false, true}) {
             ChildGame game(Rights{root ? 65534 : -1});
             QVERIFY(game.ok());
-            LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, {},
+            LinuxProcessBackend backend([](const RefusedProcess&) {}, {},
                                         root ? LinkUser{65534, 65534} : LinkUser{::getuid(), ::getgid()});
             const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
             QVERIFY(h != 0);
@@ -533,7 +538,7 @@ private slots:
         {
             ChildGame game(Rights{65534}, target.constData());
             QVERIFY(game.ok());
-            LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, {}, nobody);
+            LinuxProcessBackend backend([](const RefusedProcess&) {}, {}, nobody);
             const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
             QVERIFY(h != 0);
             std::string ready;
@@ -553,7 +558,7 @@ private slots:
         for (int attempt = 0; attempt < 40; ++attempt) {
             ChildGame game(Rights{65534}, target.constData());
             QVERIFY(game.ok());
-            LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, {}, nobody);
+            LinuxProcessBackend backend([](const RefusedProcess&) {}, {}, nobody);
             const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
             QVERIFY(h != 0);
             game.execRequested();
@@ -574,9 +579,11 @@ private slots:
     // game), and says so once.
     void noGameMemoryNoAttach() {
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); });
-        for (int i = 0; i < 2; ++i)
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); });
+        for (int i = 0; i < 2; ++i) {
             QCOMPARE(backend.OpenProcess(static_cast<std::uint32_t>(::getpid())), ProcessHandle(0));
+            backend.ExplainRefusal(static_cast<std::uint32_t>(::getpid()));
+        }
         QCOMPARE(backend.openHandles(), 0);
         QCOMPARE(lines.size(), std::size_t(1));
         QCOMPARE(lines[0], PermissionAdvice(EFAULT, static_cast<std::uint32_t>(::getpid())));
@@ -600,7 +607,7 @@ private slots:
         auto* const bytes = static_cast<std::uint8_t*>(got);
         auto at = [&](std::uint32_t address) { return bytes + (address - 0x756000u); };
         std::vector<std::string> diagnostics;
-        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { diagnostics.push_back(velmor::notices::Advice(r)); });
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { diagnostics.push_back(Advice(r)); });
         const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(::getpid()));
 
         std::uint8_t in[3] = {0x34, 0x12, 0xAB};
@@ -691,7 +698,7 @@ private slots:
     }
 
     void unopenable() {
-        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {});
+        LinuxProcessBackend backend([](const RefusedProcess&) {});
         QCOMPARE(backend.OpenProcess(0), ProcessHandle(0));
         QCOMPARE(backend.OpenProcess(0xFFFFFFFFu), ProcessHandle(0));
         QCOMPARE(backend.openHandles(), 0);
@@ -704,7 +711,7 @@ private slots:
         // Without a display the game cannot be found, which is no error.
         const QByteArray display = qgetenv("DISPLAY");
         qputenv("DISPLAY", ":65000");
-        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {});
+        LinuxProcessBackend backend([](const RefusedProcess&) {});
         const std::uint32_t pid = backend.FindWindowProcess("TKS");
         qputenv("DISPLAY", display);
         if (display.isNull())

@@ -131,7 +131,7 @@ private slots:
         // DISPLAY names no server: the backend looks only on the display it is given.
         const QByteArray saved = qgetenv("DISPLAY");
         qputenv("DISPLAY", ":65001");
-        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, display);
+        LinuxProcessBackend backend([](const RefusedProcess&) {}, display);
         const std::uint32_t found = backend.FindWindowProcess(GameWindowTitle);
         qputenv("DISPLAY", saved);
         PublishClientList(display, {});
@@ -156,7 +156,7 @@ private slots:
         QVERIFY2(aimer.ok(), aimer.why().c_str());
 
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const mdlvr::RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); },
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); },
                                     withResource->display());
         QCOMPARE(backend.FindWindowProcess(GameWindowTitle), aimer.pid());
         GameLink link(backend);
@@ -219,9 +219,9 @@ private slots:
     }
 
     // The user's own programs titled TKS without the game's memory (any program can take the
-    // title), listed before the game's window: they are skipped and the game is attached, a
-    // save reaching it, nothing reaching them; with no game window at all the link says "not
-    // the game".
+    // title), listed before the game's window: they are skipped without a word and the game is
+    // attached, tick after tick; once the game's window is gone, the link says "not the game"
+    // (and one line, of the first of them).
     void foreignWindowsFirstAreSkipped() {
         const std::string display = withResource->display();
         std::vector<std::unique_ptr<WindowClient>> clients;
@@ -229,23 +229,32 @@ private slots:
             clients.push_back(std::make_unique<WindowClient>(display, Titled("TKS")));
             QVERIFY2(clients.back()->ok(), clients.back()->why().c_str());
         }
-        std::vector<OpenRefusal> told;
-        LinuxProcessBackend backend([](const RefusedProcess&) {}, display);
-        GameLink link(backend);
-        link.setRefusalWatcher([&](OpenRefusal r) { told.push_back(r); });
-        QVERIFY(!link.AttachGame());
-        QCOMPARE(told, std::vector<OpenRefusal>{OpenRefusal::NotTheGame});
-
         TestWindow game = Titled("TKS");
         game.gameMoney = 321;
-        WindowClient gameClient(display, game);
-        QVERIFY2(gameClient.ok(), gameClient.why().c_str());
+        auto gameClient = std::make_unique<WindowClient>(display, game);
+        QVERIFY2(gameClient->ok(), gameClient->why().c_str());
+        std::vector<OpenRefusal> told;
+        std::vector<std::string> lines;
+        LinuxProcessBackend backend(
+            [&](const RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); }, display);
+        GameLink link(backend);
+        link.setRefusalWatcher([&](OpenRefusal r) { told.push_back(r); });
+        QCOMPARE(backend.FindWindowProcesses(GameWindowTitle).size(), std::size_t(4));
         for (int tick = 0; tick < 3; ++tick) {
             QVERIFY(link.AttachGame());
             QCOMPARE(backend.openHandles(), 1);
             QCOMPARE(link.ReadGameMemory(layout::Money, 2), 321u);
         }
-        QCOMPARE(told.size(), std::size_t(1)); // nothing said while the game is found
+        QVERIFY(told.empty());
+        QVERIFY(lines.empty());
+
+        gameClient.reset();
+        QTRY_COMPARE(backend.FindWindowProcesses(GameWindowTitle).size(), std::size_t(3));
+        QVERIFY(!link.AttachGame());
+        QCOMPARE(backend.openHandles(), 0);
+        QCOMPARE(told, std::vector<OpenRefusal>{OpenRefusal::NotTheGame});
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(lines[0], PermissionAdvice(EFAULT, clients[0]->pid()));
     }
 
     // One link looking again and again, as a hold does, while the desktop changes between the
@@ -254,7 +263,7 @@ private slots:
     // errors), the game's window gone. Each lookup answers for the desktop as it is then.
     void repeatedLookupsFollowTheDesktop() {
         const std::string display = withResource->display();
-        LinuxProcessBackend backend([](const mdlvr::RefusedProcess&) {}, display);
+        LinuxProcessBackend backend([](const RefusedProcess&) {}, display);
         auto a = std::make_unique<WindowClient>(display, Titled("Other"));
         auto b = std::make_unique<WindowClient>(display, Titled("TKS"));
         QVERIFY2(a->ok() && b->ok(), (a->why() + b->why()).c_str());

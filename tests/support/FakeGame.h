@@ -63,6 +63,9 @@ public:
                      std::size_t n) override;
     void CloseProcess(mdlvr::ProcessHandle h) override;
     mdlvr::OpenRefusal LastOpenRefusal() const override { return lastRefusal_; }
+    void ExplainRefusal(std::uint32_t pid) override { explained_.push_back(pid); }
+    // The pids the link asked to explain, in order.
+    const std::vector<std::uint32_t>& explained() const { return explained_; }
 
 private:
     bool live(mdlvr::ProcessHandle h) const;
@@ -72,6 +75,7 @@ private:
         bool first;
     };
     std::vector<Foreign> foreign_;
+    std::vector<std::uint32_t> explained_;
     std::map<std::uint32_t, std::uint8_t> bytes_;
     std::set<std::uint32_t> readOnly_, unreadable_;
     std::map<mdlvr::ProcessHandle, std::uint32_t> open_; // handle -> pid
