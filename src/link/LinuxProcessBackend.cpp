@@ -15,7 +15,9 @@ namespace mdlvr {
 
 namespace {
 
-int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int PidfdOpen(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 // Causes of refusal that are no errno, for reporting each once.
 constexpr int OtherUserCause = -1;
@@ -37,7 +39,8 @@ LinuxProcessBackend::LinuxProcessBackend() : LinuxProcessBackend(Diagnostics{}) 
 LinuxProcessBackend::LinuxProcessBackend(Diagnostics diagnostics, std::string display)
     : LinuxProcessBackend(std::move(diagnostics), std::move(display), InvokingLinkUser()) {}
 
-LinuxProcessBackend::LinuxProcessBackend(Diagnostics diagnostics, std::string display, LinkUser user)
+LinuxProcessBackend::LinuxProcessBackend(Diagnostics diagnostics, std::string display,
+                                         LinkUser user)
     : windows_(std::move(display)), diagnostics_(std::move(diagnostics)), user_(user) {}
 
 LinuxProcessBackend::~LinuxProcessBackend() {
@@ -103,7 +106,8 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         const std::optional<ProcessCredentials> c = ReadProcessCredentials(p, &entry);
         const int error = errno;
         if (!c) {
-            refuse(error == ENOENT || error == ESRCH ? OpenRefusal::None : OpenRefusal::AccessDenied,
+            refuse(error == ENOENT || error == ESRCH ? OpenRefusal::None
+                                                     : OpenRefusal::AccessDenied,
                    error, systemError(error));
             return false;
         }
@@ -113,11 +117,13 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         const std::optional<UserNamespace> where = ReadUserNamespace(p);
         const int nsError = where ? 0 : errno;
         if (!where && nsError != EACCES && nsError != EPERM) {
-            refuse(nsError == ENOENT || nsError == ESRCH ? OpenRefusal::None : OpenRefusal::AccessDenied,
+            refuse(nsError == ENOENT || nsError == ESRCH ? OpenRefusal::None
+                                                         : OpenRefusal::AccessDenied,
                    nsError, systemError(nsError));
             return false;
         }
-        switch (const OwnerVerdict v = CheckOwner(*c, user_, where.value_or(UserNamespace{})); v.kind) {
+        switch (const OwnerVerdict v = CheckOwner(*c, user_, where.value_or(UserNamespace{}));
+                v.kind) {
         case OwnerVerdict::OtherUser:
             refuse(OpenRefusal::OtherUser, OtherUserCause, {R::OtherUser, 0, 0, v.id});
             return false;
@@ -154,7 +160,8 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         // The system's refusal; a cause of the process's own is named first.
         if (!judge())
             return 0;
-        return refuse(error == ENOENT || error == ESRCH ? OpenRefusal::None : OpenRefusal::AccessDenied,
+        return refuse(error == ENOENT || error == ESRCH ? OpenRefusal::None
+                                                        : OpenRefusal::AccessDenied,
                       error, systemError(error));
     }
     if (!judge())
@@ -162,10 +169,11 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
     // The game keeps its data in three regions: a process without all of them mapped, or
     // whose party block cannot be read, is not the game and is not attached.
     std::uint8_t probe[layout::PartyRegion.last - layout::PartyRegion.first + 1];
-    const bool regions = memory.mapped(layout::InventoryRegion.first,
-                                       layout::InventoryRegion.last - layout::InventoryRegion.first + 1) &&
-                         memory.mapped(layout::CharacterRegion.first,
-                                       layout::CharacterRegion.last - layout::CharacterRegion.first + 1);
+    const bool regions =
+        memory.mapped(layout::InventoryRegion.first,
+                      layout::InventoryRegion.last - layout::InventoryRegion.first + 1) &&
+        memory.mapped(layout::CharacterRegion.first,
+                      layout::CharacterRegion.last - layout::CharacterRegion.first + 1);
     if (!regions || !memory.read(layout::PartyBlock, probe, sizeof probe)) {
         const int error = memory.error();
         if (error == ESRCH)

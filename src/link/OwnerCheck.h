@@ -23,7 +23,6 @@ struct OwnerVerdict {
 // and capabilities, which count inside it only, do not matter: a game run as mapped root in a
 // namespace of her own is hers); in a namespace someone else made, or outside hers, it is not,
 // even with her uid.
-OwnerVerdict CheckOwner(const ProcessCredentials& process, LinkUser user,
-                        UserNamespace where = {});
+OwnerVerdict CheckOwner(const ProcessCredentials& process, LinkUser user, UserNamespace where = {});
 
 } // namespace mdlvr

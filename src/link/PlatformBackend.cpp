@@ -8,8 +8,9 @@
 
 namespace mdlvr {
 
-std::unique_ptr<ProcessBackend> CreatePlatformBackend([[maybe_unused]] const std::string& display,
-                                                      [[maybe_unused]] RefusalDiagnostics diagnostics) {
+std::unique_ptr<ProcessBackend>
+CreatePlatformBackend([[maybe_unused]] const std::string& display,
+                      [[maybe_unused]] RefusalDiagnostics diagnostics) {
 #ifdef _WIN32
     return std::make_unique<Win32ProcessBackend>();
 #else

@@ -37,7 +37,8 @@ public:
     // Opens the process for reading and writing its memory; 0 when it cannot be opened.
     virtual ProcessHandle OpenProcess(std::uint32_t pid) = 0;
     // Reads or writes all n bytes; false when not every byte was transferred.
-    virtual bool ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer, std::size_t n) = 0;
+    virtual bool ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer,
+                            std::size_t n) = 0;
     virtual bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                              std::size_t n) = 0;
     virtual void CloseProcess(ProcessHandle h) = 0;

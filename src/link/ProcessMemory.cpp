@@ -94,7 +94,8 @@ bool ProcessMemory::allows(std::uint64_t address, std::size_t n, Need need) {
                 error_ = ESRCH; // the image is gone
             return false;       // ENOENT: nothing mapped there
         }
-        const bool ok = need == Need::Mapped || (need == Need::Readable && (q.flags & MapReadable)) ||
+        const bool ok = need == Need::Mapped ||
+                        (need == Need::Readable && (q.flags & MapReadable)) ||
                         (need == Need::Writable && (q.flags & MapWritable));
         if (!ok || q.end <= next)
             return false;
@@ -126,7 +127,8 @@ bool ProcessMemory::allows(std::uint64_t address, std::size_t n, Need need) {
             if (std::sscanf(line.c_str(), "%llx-%llx %4s", &from, &to, perms) != 3 || from > next) {
                 done = true; // unreadable, or a gap before the rest of the range
             } else if (to > next) {
-                const bool ok = need == Need::Mapped || (need == Need::Readable && perms[0] == 'r') ||
+                const bool ok = need == Need::Mapped ||
+                                (need == Need::Readable && perms[0] == 'r') ||
                                 (need == Need::Writable && perms[1] == 'w');
                 if (!ok)
                     done = true;

@@ -9,11 +9,11 @@ namespace mdlvr {
 
 struct RefusedProcess {
     enum Cause {
-        SystemError,  // the system refused or failed; `error` says how (EFAULT: no game memory)
-        OtherUser,    // `id`: the uid of another user that the process holds
-        OtherGroup,   // `id`: the gid of another group that the process holds
-        Capabilities, // `capabilities`: what it holds that the user does not
-        Undumpable,   // not dumpable (a set-user-id start, or it asked not to be inspected)
+        SystemError,    // the system refused or failed; `error` says how (EFAULT: no game memory)
+        OtherUser,      // `id`: the uid of another user that the process holds
+        OtherGroup,     // `id`: the gid of another group that the process holds
+        Capabilities,   // `capabilities`: what it holds that the user does not
+        Undumpable,     // not dumpable (a set-user-id start, or it asked not to be inspected)
         OtherNamespace, // in a user namespace another user made (`id`: its owner), or outside
                         // Velmor's (`id` 0xFFFFFFFF)
     } cause = SystemError;

@@ -3,10 +3,9 @@
 #include "XReplyReader.h"
 #include "XcbConnection.h"
 
+#include <cstring>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
-
-#include <cstring>
 
 namespace mdlvr {
 
@@ -23,7 +22,9 @@ struct X11WindowLookup::WindowCookies {
     xcb_res_query_client_ids_cookie_t owner;
 };
 
-X11WindowLookup::~X11WindowLookup() { disconnect(); }
+X11WindowLookup::~X11WindowLookup() {
+    disconnect();
+}
 
 void X11WindowLookup::disconnect() {
     if (connection_)
@@ -46,11 +47,12 @@ bool X11WindowLookup::connect() {
     const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID"};
     xcb_intern_atom_cookie_t cookies[4];
     for (int i = 0; i < 4; ++i)
-        cookies[i] = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(names[i])),
-                                     names[i]);
+        cookies[i] = xcb_intern_atom(connection_, 0,
+                                     static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
     std::uint32_t* atoms[] = {&clientList_, &netWmName_, &utf8String_, &netWmPid_};
     for (int i = 0; i < 4; ++i) {
-        XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
+        XcbReply<xcb_intern_atom_reply_t> r(
+            xcb_intern_atom_reply(connection_, cookies[i], nullptr));
         *atoms[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
     const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection_, &xcb_res_id);
@@ -64,7 +66,8 @@ X11WindowLookup::ListCookies X11WindowLookup::askList() {
 }
 
 std::optional<std::vector<std::uint32_t>> X11WindowLookup::readList(const ListCookies& c) {
-    XcbReply<xcb_get_property_reply_t> list(xcb_get_property_reply(connection_, c.clientList, nullptr));
+    XcbReply<xcb_get_property_reply_t> list(
+        xcb_get_property_reply(connection_, c.clientList, nullptr));
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, c.tree, nullptr));
     std::vector<std::uint32_t> windows;
     if (list) {
@@ -91,9 +94,11 @@ X11WindowLookup::askWindows(const std::vector<std::uint32_t>& windows) {
     for (xcb_window_t w : windows) {
         WindowCookies c{xcb_get_property(connection_, 0, w, netWmName_, utf8String_, 0, 64),
                         xcb_get_property(connection_, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
-                        {}, {}};
+                        {},
+                        {}};
         if (hasResource_) {
-            const xcb_res_client_id_spec_t creatorPidRequest{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            const xcb_res_client_id_spec_t creatorPidRequest{
+                w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             c.owner = xcb_res_query_client_ids(connection_, 1, &creatorPidRequest);
         } else {
             c.pid = xcb_get_property(connection_, 0, w, netWmPid_, XCB_ATOM_CARDINAL, 0, 1);
@@ -124,14 +129,16 @@ X11WindowLookup::readWindows(const std::vector<WindowCookies>& cookies, std::str
             addsUp = false;
             return false;
         }
-        return p->format == 8 &&
-               std::string_view(reinterpret_cast<const char*>(p->value.data()), p->value.size()) == title;
+        return p->format == 8 && std::string_view(reinterpret_cast<const char*>(p->value.data()),
+                                                  p->value.size()) == title;
     };
     std::vector<std::uint32_t> found;
     for (const WindowCookies& c : cookies) {
         // Every reply is taken off the connection, used or not.
-        XcbReply<xcb_get_property_reply_t> netName(xcb_get_property_reply(connection_, c.netName, nullptr));
-        XcbReply<xcb_get_property_reply_t> name(xcb_get_property_reply(connection_, c.name, nullptr));
+        XcbReply<xcb_get_property_reply_t> netName(
+            xcb_get_property_reply(connection_, c.netName, nullptr));
+        XcbReply<xcb_get_property_reply_t> name(
+            xcb_get_property_reply(connection_, c.name, nullptr));
         const bool netMatch = matches(netName);
         const bool match = matches(name) || netMatch;
         std::uint32_t owner = 0;
@@ -144,11 +151,13 @@ X11WindowLookup::readWindows(const std::vector<WindowCookies>& cookies, std::str
                 owner = pid.value_or(0);
             }
         } else {
-            XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(connection_, c.pid, nullptr));
+            XcbReply<xcb_get_property_reply_t> pid(
+                xcb_get_property_reply(connection_, c.pid, nullptr));
             if (pid) {
                 const std::optional<xreply::Property> p = xreply::ReadProperty(pid.get());
                 addsUp = addsUp && p.has_value();
-                const std::vector<std::uint32_t> words = p ? xreply::Words(*p) : std::vector<std::uint32_t>{};
+                const std::vector<std::uint32_t> words =
+                    p ? xreply::Words(*p) : std::vector<std::uint32_t>{};
                 owner = words.empty() ? 0 : words.front();
             }
         }

@@ -4,14 +4,13 @@
 // reply is checked against the bytes the reply really has before anything is read, and a reply
 // that does not add up reads as nothing at all (nullopt), which the lookup takes as a failure.
 
-#include <xcb/res.h>
-#include <xcb/xcb.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
 namespace mdlvr::xreply {
 

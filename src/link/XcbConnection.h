@@ -1,11 +1,10 @@
 #pragma once
 // The one way this program connects to an X server, and frees what libxcb hands back.
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <xcb/xcb.h>
 
 namespace mdlvr {
 

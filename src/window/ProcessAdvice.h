@@ -38,19 +38,21 @@ inline std::string OtherUserAdvice(std::uint32_t pid, std::uint32_t owner, std::
 }
 
 // The texts for a process with another group's rights, with capabilities, or not dumpable.
-inline std::string OtherGroupAdvice(std::uint32_t pid, std::uint32_t group, std::uint32_t userGroup) {
+inline std::string OtherGroupAdvice(std::uint32_t pid, std::uint32_t group,
+                                    std::uint32_t userGroup) {
     return FoundGameWindow(pid) + ", but its process holds the rights of group " +
            std::to_string(group) +
            " (a set-group-id program); Velmor edits only processes with the rights of the user "
-           "who started it (group " + std::to_string(userGroup) + "); it is not attached";
+           "who started it (group " +
+           std::to_string(userGroup) + "); it is not attached";
 }
 
-inline std::string CapabilityAdvice(std::uint32_t pid, std::uint64_t capabilities, std::uint32_t user) {
+inline std::string CapabilityAdvice(std::uint32_t pid, std::uint64_t capabilities,
+                                    std::uint32_t user) {
     char mask[32];
     std::snprintf(mask, sizeof mask, "%016llx", static_cast<unsigned long long>(capabilities));
-    return FoundGameWindow(pid) + ", but its process holds capabilities (" + mask +
-           ") that user " + std::to_string(user) +
-           " does not have (a file capability); it is not attached";
+    return FoundGameWindow(pid) + ", but its process holds capabilities (" + mask + ") that user " +
+           std::to_string(user) + " does not have (a file capability); it is not attached";
 }
 
 inline std::string UndumpableAdvice(std::uint32_t pid) {
@@ -59,10 +61,10 @@ inline std::string UndumpableAdvice(std::uint32_t pid) {
                                   "inspected); it is not attached";
 }
 
-inline std::string OtherNamespaceAdvice(std::uint32_t pid, std::uint32_t owner, std::uint32_t user) {
-    const std::string where = owner == 0xFFFFFFFFu
-                                  ? std::string("outside Velmor's")
-                                  : "that user " + std::to_string(owner) + " made";
+inline std::string OtherNamespaceAdvice(std::uint32_t pid, std::uint32_t owner,
+                                        std::uint32_t user) {
+    const std::string where = owner == 0xFFFFFFFFu ? std::string("outside Velmor's")
+                                                   : "that user " + std::to_string(owner) + " made";
     return FoundGameWindow(pid) + ", but its process runs in a user namespace " + where +
            "; Velmor edits only the games of the user who started it (user " +
            std::to_string(user) + "); it is not attached";

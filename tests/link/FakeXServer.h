@@ -241,7 +241,8 @@ private:
             if (window == Root && clientList_ && prop == atom(atoms, "_NET_CLIENT_LIST"))
                 return property(sequence, 33 /* WINDOW */, 32, &Window, 1,
                                 lie_ == Lie::ClientListLength);
-            if (window == Window && (prop == atom(atoms, "_NET_WM_NAME") || prop == 39 /* WM_NAME */))
+            if (window == Window &&
+                (prop == atom(atoms, "_NET_WM_NAME") || prop == 39 /* WM_NAME */))
                 return property(sequence, prop == 39 ? 31 : atom(atoms, "UTF8_STRING"), 8, "TKS", 3,
                                 lie_ == Lie::TitleLength);
             if (window == Window && prop == atom(atoms, "_NET_WM_PID"))

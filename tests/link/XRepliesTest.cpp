@@ -32,13 +32,17 @@ private slots:
         QTest::newRow("the truth, the root's children") << Lie::None << true << false << true;
         QTest::newRow("the truth, _NET_WM_PID") << Lie::None << false << true << true;
         QTest::newRow("a setup screen cut short") << Lie::SetupScreen << true << true << false;
-        QTest::newRow("client list longer than its reply") << Lie::ClientListLength << true << true << false;
+        QTest::newRow("client list longer than its reply")
+            << Lie::ClientListLength << true << true << false;
         QTest::newRow("more children than sent") << Lie::TreeChildren << true << false << false;
-        QTest::newRow("children lie under a client list") << Lie::TreeChildren << true << true << false;
+        QTest::newRow("children lie under a client list")
+            << Lie::TreeChildren << true << true << false;
         QTest::newRow("a title longer than its reply") << Lie::TitleLength << true << true << false;
         QTest::newRow("more X-Resource ids than sent") << Lie::ResIdCount << true << true << false;
-        QTest::newRow("an X-Resource id longer than its reply") << Lie::ResIdLength << true << true << false;
-        QTest::newRow("_NET_WM_PID longer than its reply") << Lie::PidLength << false << true << false;
+        QTest::newRow("an X-Resource id longer than its reply")
+            << Lie::ResIdLength << true << true << false;
+        QTest::newRow("_NET_WM_PID longer than its reply")
+            << Lie::PidLength << false << true << false;
     }
     void lies() {
         QFETCH(Lie, lie);
