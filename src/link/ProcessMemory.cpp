@@ -142,6 +142,7 @@ bool ProcessMemory::allows(std::uint64_t address, std::size_t n, Need need) {
 }
 
 bool ProcessMemory::mapped(std::uint64_t address, std::size_t n) {
+    error_ = EFAULT;
     return allows(address, n, Need::Mapped);
 }
 
