@@ -28,6 +28,7 @@
 #include "support/BenchSupport.h"
 #include "web/WebPanel.h"
 #include "window/MainWindow.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,6 +59,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using Nav = velmor::MainWindow::Nav;
 
 namespace {
 
@@ -133,7 +136,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
     const QElapsedTimer sinceStart = [] { QElapsedTimer t; t.start(); return t; }();
     QApplication app(argc, argv);
     auto backend = mdlvr::CreatePlatformBackend();
-    mdlvr::GameLink link(*backend);
+    velmor::Session session(*backend);
     std::unique_ptr<QWidget> plain;
     std::unique_ptr<velmor::MainWindow> window;
     QWidget* shown = nullptr;
@@ -144,7 +147,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
         shown = plain.get();
     } else {
         // As the program makes it: the hidden panels after the first paint.
-        window = std::make_unique<velmor::MainWindow>(link, QStringLiteral("qrc:/web/home.html"),
+        window = std::make_unique<velmor::MainWindow>(session, QStringLiteral("qrc:/web/home.html"),
                                                       nullptr,
                                                       velmor::MainWindow::Panels::AfterFirstPaint);
         shown = window.get();
@@ -188,7 +191,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
 #ifdef VELMOR_BENCH_BEFORE
         // As it was: the engine started after the first paint to load the home page.
         QTimer::singleShot(0, [&] {
-            qobject_cast<QWebEngineView*>(window->farwy->WebBrowser1())
+            qobject_cast<QWebEngineView*>(window->webPanel()->WebBrowser1())
                 ->load(QUrl(QStringLiteral("qrc:/web/home.html")));
         });
 #endif
@@ -202,19 +205,19 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
             app.quit();
             return;
         }
-        window->cmdsx->click();
-        window->faesx->presetButton()->click();
+        window->navButton(Nav::Attributes)->click();
+        window->attributePanel()->presetButton()->click();
         // The same window idle first, the attribute panel open: what the hold adds shows beside it.
         const double idleFrom = TreeCpuSeconds();
         QTimer::singleShot(5000, [&, idleFrom] {
         Say("idlecpu %.2f", (TreeCpuSeconds() - idleFrom) / 5.0 * 100.0);
-        window->faesx->saveButton(0)->click();
+        window->attributePanel()->saveButton(0)->click();
         const double cpuBefore = TreeCpuSeconds();
         QTimer::singleShot(10000, [&, cpuBefore] {
             Say("holdcpu %.2f", (TreeCpuSeconds() - cpuBefore) / 10.0 * 100.0);
-            window->holds->StopAllHolds();
-            window->cmdwy->click();
-            velmor::WebPanel* web = window->farwy;
+            window->session().holds().StopAllHolds();
+            window->navButton(Nav::Web)->click();
+            velmor::WebPanel* web = window->webPanel();
             web->addressBox()->setEditText(QStringLiteral("http://127.0.0.1:1/"));
             auto* asked = new QElapsedTimer;
             asked->start();

@@ -1,11 +1,10 @@
-#include "attributes/Holds.h"
 #include "CommandLine.h"
-#include "link/GameLink.h"
+#include "SingleInstance.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/HotkeyHelp.h"
-#include "window/MainWindow.h"
-#include "window/PlayerNotices.h"
 #include "link/PlatformBackend.h"
+#include "session/Session.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -35,7 +34,7 @@ int main(int argc, char* argv[]) {
     const mdlvr::CommandLine line = mdlvr::ParseCommandLine(argc, argv);
     switch (line.action) {
     case mdlvr::CommandLine::Action::Help:
-        std::fputs(mdlvr::Usage(velmor::hotkeys::HelpText).c_str(), stdout);
+        std::fputs(mdlvr::Usage(velmor::hotkeys::HelpText()).c_str(), stdout);
         return 0;
     case mdlvr::CommandLine::Action::Version:
         std::fputs(mdlvr::VersionLine().c_str(), stdout);
@@ -46,6 +45,9 @@ int main(int argc, char* argv[]) {
         break;
     }
 #ifndef _WIN32
+    // A Velmor runs already: --run starts no game beside it; a plain start brings it forward.
+    if (!line.game.empty() && mdlvr::VelmorRuns())
+        return Fail(mdlvr::AlreadyRunsNoGameStarted(), 1);
     // The game starts first, with the environment exactly as Velmor got it.
     mdlvr::StartedGame game;
     if (!line.game.empty()) {
@@ -68,6 +70,11 @@ int main(int argc, char* argv[]) {
     if (!line.game.empty())
         return Fail("velmor: --run is for Linux; on Windows Velmor reaches the game as it is", 2);
 #endif
+    // One Velmor per user: a second start brings the first one's window forward and ends.
+    const mdlvr::InstanceLock instance = mdlvr::TakeInstanceLock();
+    if (!instance.held())
+        return Fail(mdlvr::AlreadyRunsRaised(mdlvr::RaiseRunningVelmor()), 0);
+
     int qtArgc = line.qtArgc;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmor"));
@@ -75,7 +82,24 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "velmor: ignoring unknown argument %s (see velmor --help)\n",
                      qPrintable(unknown));
 #ifndef _WIN32
+    auto backend = split.backend(line.display);
+#else
+    auto backend = mdlvr::CreatePlatformBackend(line.display);
+#endif
+    velmor::Session session(*backend);
+    velmor::MainWindow window(session, QStringLiteral(VELMOR_HOME_PAGE_URL), nullptr,
+                              velmor::MainWindow::Panels::AfterFirstPaint);
+    // The keys are grabbed on the X server the game's window is looked for on.
+    using velmor::hotkeys::Hotkey;
+    const auto keys = velmor::hotkeys::StartGlobalHotkeys(
+        line.display,
+        [&session](Hotkey key) { key == Hotkey::HoldAgain ? session.holdAgain() : session.stopAllHolds(); },
+        [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+#ifndef _WIN32
     // The game ending leaves Velmor open; its exit status is collected so it leaves no zombie.
+    game.whenEnded = [&session](const mdlvr::GameEnd& end) {
+        session.gameHasEnded(end.bySignal, end.number, end.soon);
+    };
     if (game.pidfd >= 0) {
         auto* reaper = new QSocketNotifier(game.pidfd, QSocketNotifier::Read, &app);
         QObject::connect(reaper, &QSocketNotifier::activated, reaper, [reaper, &game] {
@@ -84,29 +108,15 @@ int main(int argc, char* argv[]) {
                 reaper->setEnabled(true);
         });
     }
+    mdlvr::RaiseListener raises;
+    if (raises.Listen()) {
+        auto* asked = new QSocketNotifier(raises.fd(), QSocketNotifier::Read, &app);
+        QObject::connect(asked, &QSocketNotifier::activated, &window, [&raises, &window] {
+            if (raises.Answer())
+                window.bringToFront();
+        });
+    }
 #endif
-
-#ifndef _WIN32
-    auto backend = split.backend(line.display);
-#else
-    auto backend = mdlvr::CreatePlatformBackend(line.display);
-#endif
-    mdlvr::GameLink link(*backend);
-    velmor::MainWindow window(link, QStringLiteral(VELMOR_HOME_PAGE_URL), nullptr,
-                              velmor::MainWindow::Panels::AfterFirstPaint);
     window.Form_Load();
-#ifndef _WIN32
-    game.whenEnded = [&window](const mdlvr::GameEnd& end) {
-        window.ShowNotice(velmor::notices::GameEnded(end.bySignal, end.number, end.soon));
-    };
-#endif
-    // The keys are grabbed on the X server the game's window is looked for on.
-    using velmor::hotkeys::Hotkey;
-    const auto keys = velmor::hotkeys::StartGlobalHotkeys(
-        line.display,
-        [&window](Hotkey key) {
-            key == Hotkey::HoldAgain ? window.holds->HoldAgain() : window.holds->StopAllHolds();
-        },
-        [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     return app.exec();
 }

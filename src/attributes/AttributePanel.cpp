@@ -2,6 +2,7 @@
 
 #include "Holds.h"
 #include "PersonButton.h"
+#include "TeamSelection.h"
 #include "ui/Look.h"
 #include "ui/Pictures.h"
 #include "data/NumberText.h"
@@ -217,12 +218,6 @@ void AttributePanel::connectHandlers() {
     putInPlace(0);
 }
 
-void AttributePanel::setTeamLink(std::function<void()> readTeamSlots,
-                                 std::function<int(int)> selectedEntry) {
-    readTeamSlots_ = std::move(readTeamSlots);
-    selectedEntry_ = std::move(selectedEntry);
-}
-
 void AttributePanel::ReadProtagonistAttributes() {
     // Only cmdsxzj ever has the cancel role, so there is no role to move here.
     // A failing read leaves the panel as it was rather than showing a 0 the game never held.
@@ -293,9 +288,9 @@ void AttributePanel::cmdsxzj_Click() {
 }
 
 void AttributePanel::showMember(int slot) {
-    if (readTeamSlots_)
-        readTeamSlots_();
-    const int entry = selectedEntry_ ? selectedEntry_(slot) : -1;
+    if (team_)
+        team_->ReadTeamSlots();
+    const int entry = team_ ? team_->selectedEntry(slot) : -1;
     if (entry > 0)
         putInPlace(slot);
     showEmptySlots();
@@ -308,7 +303,7 @@ void AttributePanel::showMember(int slot) {
 void AttributePanel::showEmptySlots() {
     for (int slot = 1; slot < static_cast<int>(personButtons_.size()); ++slot) {
         // Only a list read (or chosen) as the empty entry says so; one never read says nothing.
-        const bool empty = selectedEntry_ && selectedEntry_(slot) == 0;
+        const bool empty = team_ && team_->selectedEntry(slot) == 0;
         PersonButton* b = personButtons_[static_cast<std::size_t>(slot)];
         b->setSlotEmpty(empty);
         b->setToolTip(empty ? attributetexts::EmptySlotTip : QString());

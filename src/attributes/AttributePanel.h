@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -26,6 +25,7 @@ class GameLink;
 namespace velmor {
 
 class Holds;
+class TeamSelection;
 class TypedLengthEdit;
 
 // The captions of Label2_0 .. Label2_17, left column first, each top to bottom.
@@ -73,9 +73,9 @@ public:
     // Attaches and fills the boxes with the protagonist's values.
     void ReadProtagonistAttributes();
 
-    // The team editor's read-back and the selected entry of its list N (1..5); wired by the
-    // window, so this panel does not depend on the team panel's widgets.
-    void setTeamLink(std::function<void()> readTeamSlots, std::function<int(int)> selectedEntry);
+    // The team editor's read-back and its lists' selections; handed in by whoever builds the
+    // panels, so this panel does not depend on the team panel's widgets.
+    void setTeamSelection(TeamSelection* team) { team_ = team; }
 
     // Whose row a save fills now: 0 the protagonist, N the member of slot N. Its person button
     // is drawn pressed.
@@ -168,8 +168,7 @@ private:
     ProtagonistRecord protagonist_;
     MemberRecord member_;
     PartyFields party_;
-    std::function<void()> readTeamSlots_;
-    std::function<int(int)> selectedEntry_;
+    TeamSelection* team_ = nullptr;
     Holds& holds_;
 
     std::array<TypedLengthEdit*, 13> heldBoxes_{};

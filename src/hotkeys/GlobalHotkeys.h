@@ -13,17 +13,30 @@ namespace velmor::hotkeys {
 
 enum class Hotkey { HoldAgain, StopAll };
 
+// The keys' one table: every name, letter and help line of a key comes from here.
 struct KeyName {
     Hotkey key;
     const char* text; // as the help and the messages show it
+    char letter;      // pressed with Ctrl and Alt: an upper-case Latin letter
+    const char* help; // what --help says it does
 };
 inline constexpr std::array<KeyName, 2> Keys{{
-    {Hotkey::HoldAgain, "Ctrl+Alt+H"},
-    {Hotkey::StopAll, "Ctrl+Alt+S"},
+    {Hotkey::HoldAgain, "Ctrl+Alt+H", 'H',
+     "hold again: every person saved before is held for 50 seconds more,\n"
+     "with the values of that save"},
+    {Hotkey::StopAll, "Ctrl+Alt+S", 'S', "stop all holds"},
 }};
 
-inline const char* KeyText(Hotkey key) {
-    return key == Hotkey::HoldAgain ? Keys[0].text : Keys[1].text;
+inline constexpr const KeyName& KeyOf(Hotkey key) {
+    return key == Keys[0].key ? Keys[0] : Keys[1];
+}
+inline const char* KeyText(Hotkey key) { return KeyOf(key).text; }
+// Every key's name in a row: "Ctrl+Alt+H and Ctrl+Alt+S".
+inline std::string AllKeysText() {
+    std::string all;
+    for (std::size_t i = 0; i < Keys.size(); ++i)
+        all += (i == 0 ? "" : i + 1 == Keys.size() ? " and " : ", ") + std::string(Keys[i].text);
+    return all;
 }
 
 // Called once per press of a key (auto-repeat never calls it again while the key is down).

@@ -22,7 +22,8 @@ ATOM RegisterClassOnce() {
     return atom;
 }
 
-UINT VirtualKey(Hotkey key) { return key == Hotkey::HoldAgain ? 'H' : 'S'; }
+// A Latin letter's virtual-key code is its upper-case code.
+UINT VirtualKey(Hotkey key) { return static_cast<UINT>(KeyOf(key).letter); }
 
 } // namespace
 
@@ -33,8 +34,8 @@ Win32Hotkeys::Win32Hotkeys(Pressed pressed, Diagnostics diagnostics)
                                   GetModuleHandleW(nullptr), nullptr);
     if (!window_) {
         if (diagnostics_)
-            diagnostics_("Velmor: could not create the window for the keys Ctrl+Alt+H and "
-                         "Ctrl+Alt+S; they are off.");
+            diagnostics_("Velmor: could not create the window for the keys " + AllKeysText() +
+                         "; they are off.");
         return;
     }
     for (const KeyName& k : Keys) {

@@ -18,8 +18,6 @@ namespace velmor::hotkeys {
 namespace {
 
 // Keysyms (X11/keysymdef.h).
-constexpr std::uint32_t KeysymH = 0x0068;
-constexpr std::uint32_t KeysymS = 0x0073;
 constexpr std::uint32_t KeysymNumLock = 0xff7f;
 constexpr std::uint32_t KeysymAltL = 0xffe9;
 constexpr std::uint32_t KeysymAltR = 0xffea;
@@ -39,14 +37,14 @@ X11Hotkeys::X11Hotkeys(const std::string& display, Pressed pressed, Diagnostics 
             diagnostics_(std::string("Velmor: ") +
                          (display.empty() ? "no X display (DISPLAY is not set)"
                                           : "cannot reach the X display " + display) +
-                         "; the keys Ctrl+Alt+H and Ctrl+Alt+S are off.");
+                         "; the keys " + AllKeysText() + " are off.");
         return;
     }
     if (!screen.connection) {
         // A screen number the server does not have: there is no root window to grab on.
         if (diagnostics_)
             diagnostics_("Velmor: the X display " + display +
-                         " has no such screen; the keys Ctrl+Alt+H and Ctrl+Alt+S are off.");
+                         " has no such screen; the keys " + AllKeysText() + " are off.");
         return;
     }
     xcb_connection_t* c = screen.connection;
@@ -77,7 +75,9 @@ X11Hotkeys::X11Hotkeys(const std::string& display, Pressed pressed, Diagnostics 
     }
 
     symbols_ = xcb_key_symbols_alloc(c);
-    grabs_ = {{Hotkey::HoldAgain, KeysymH, {}}, {Hotkey::StopAll, KeysymS, {}}};
+    // A Latin letter's keysym is its lower-case code.
+    for (const KeyName& k : Keys)
+        grabs_.push_back({k.key, static_cast<std::uint32_t>(k.letter - 'A' + 'a'), {}});
     grabAll();
 
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c),

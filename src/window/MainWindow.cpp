@@ -2,26 +2,33 @@
 
 #include "AboutPanel.h"
 #include "DiagramPicture.h"
+#include "GameStatusMark.h"
 #include "NoticeBar.h"
 #include "PlayerNotices.h"
 
 #include "attributes/AttributePanel.h"
-#include "attributes/Holds.h"
+#include "attributes/TeamSelection.h"
 #include "guides/GuidePanels.h"
 #include "items/ItemPanel.h"
+#include "session/Session.h"
+#include "team/TeamPanel.h"
 #include "ui/Look.h"
 #include "ui/Pictures.h"
-#include "team/TeamPanel.h"
 #include "web/WebPanel.h"
-#include "link/GameLink.h"
 
-#include <QPushButton>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QTimer>
 
 #include <future>
 #include <system_error>
+
+#if defined(VELMOR_X11_TITLE)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace velmor {
 
@@ -34,6 +41,32 @@ constexpr int ClientWidthTw = 5910;
 constexpr int ClientHeightTw = 3630;
 constexpr int ClientWebHeightTw = 5630;
 constexpr int PanelWidthTw = 4815;
+const QString Title = QStringLiteral("Velmor修改器");
+
+// The navigation column: every button at left 4920, 975 x 375 twips, top to bottom. The status
+// mark (cmdzw) has no caption and no handler: it shows the game's status and stays disabled.
+struct NavRow {
+    MainWindow::Nav nav;
+    const char* name;
+    const char* caption; // UTF-8
+    int top;
+    void (MainWindow::*handler)();
+};
+constexpr std::array<NavRow, MainWindow::NavCount> NavTable{{
+    {MainWindow::Nav::Items, "cmdwp", "物品修改", 0, &MainWindow::cmdwp_Click},
+    {MainWindow::Nav::Attributes, "cmdsx", "屬性修改", 360, &MainWindow::cmdsx_Click},
+    {MainWindow::Nav::Team, "cmddw", "隊伍修改", 720, &MainWindow::cmddw_Click},
+    {MainWindow::Nav::GameStatus, "cmdzw", "", 1080, nullptr},
+    {MainWindow::Nav::Web, "cmdwy", "网页", 1440, &MainWindow::cmdwy_Click},
+    {MainWindow::Nav::Pickup, "cmdzw2", "物品拣拾", 1800, &MainWindow::cmdzw2_Click},
+    {MainWindow::Nav::Diagram, "cmdbg", "八卦图", 2160, &MainWindow::cmdbg_Click},
+    {MainWindow::Nav::Generals, "cmdwj", "武将召回", 2520, &MainWindow::cmdwj_Click},
+    {MainWindow::Nav::About, "cmdgy", "关于", 2880, &MainWindow::cmdgy_Click},
+    {MainWindow::Nav::Exit, "cmdexit", "", 3240, &MainWindow::cmdexit_Click},
+}};
+constexpr int NavLeftTw = 4920;
+constexpr int NavWidthTw = 975;
+constexpr int NavHeightTw = 375;
 
 struct StartPictures {
     QImage about;
@@ -42,11 +75,22 @@ struct StartPictures {
 
 StartPictures DrawStartPictures() { return {pictures::AboutImage(), pictures::AppIconImages()}; }
 
+// The team editor as the attribute panel's member buttons see it.
+class TeamPanelSelection final : public TeamSelection {
+public:
+    explicit TeamPanelSelection(TeamPanel* team) : team_(team) {}
+    void ReadTeamSlots() override { team_->ReadTeamSlots(); }
+    int selectedEntry(int slot) const override { return team_->selectedEntry(slot); }
+
+private:
+    TeamPanel* team_;
+};
+
 } // namespace
 
-MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent,
+MainWindow::MainWindow(Session& session, const QString& homePageUrl, QWidget* parent,
                        Panels panels)
-    : QWidget(parent), link_(link) {
+    : QWidget(parent), session_(session), homePageUrl_(homePageUrl) {
     look::InstallFontSubstitutions();
     // The about page's picture and the icon take a fair part of the time before the first
     // paint and need nothing of the window (no text either): they are drawn on another core
@@ -58,7 +102,11 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
         // No thread to be had: drawn here below.
     }
     setObjectName(QStringLiteral("velmor"));
-    setWindowTitle(QStringLiteral("Velmor修改器"));
+    setWindowTitle(Title);
+    // A fixed size: no maximize button, on either platform.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -66,47 +114,21 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
 
     // The page shown at start, then the other panels (buildPanels), all beneath the navigation
     // column, the web panel and the notice: later siblings lie above earlier ones.
-    faegy = new AboutPanel(this, true);
-    Place(faegy, 240, 120, 4455, 3375);
-    holds = new Holds(link_, Holds::TickMs, Holds::StopMs, this);
+    auto* about = new AboutPanel(this, true);
+    panels_[static_cast<std::size_t>(Panel::About)] = about;
+    Place(about, 240, 120, 4455, 3375);
     if (panels == Panels::Now)
         buildPanels();
-
-    cmdwp = navButton("cmdwp", QStringLiteral("物品修改"), 0);
-    cmdsx = navButton("cmdsx", QStringLiteral("屬性修改"), 360);
-    cmddw = navButton("cmddw", QStringLiteral("隊伍修改"), 720);
-    cmdzw = navButton("cmdzw", QString(), 1080);
-    cmdzw->setEnabled(false);
-    cmdwy = navButton("cmdwy", QStringLiteral("网页"), 1440);
-    cmdzw2 = navButton("cmdzw2", QStringLiteral("物品拣拾"), 1800);
-    cmdbg = navButton("cmdbg", QStringLiteral("八卦图"), 2160);
-    cmdwj = navButton("cmdwj", QStringLiteral("武将召回"), 2520);
-    cmdgy = navButton("cmdgy", QStringLiteral("关于"), 2880);
-    cmdexit = navButton("cmdexit", QString(), 3240);
-    cmdexit->setIcon(pictures::ExitButton());
-    cmdexit->setIconSize(QSize(74, 42));
-    cmdexit->setToolTip(QStringLiteral("離開"));
-
-    homePageUrl_ = homePageUrl;
+    buildNavigation();
     if (panels == Panels::Now)
         buildWebPanel();
 
-    connect(cmdwp, &QPushButton::clicked, this, &MainWindow::cmdwp_Click);
-    connect(cmdsx, &QPushButton::clicked, this, &MainWindow::cmdsx_Click);
-    connect(cmddw, &QPushButton::clicked, this, &MainWindow::cmddw_Click);
-    connect(cmdwy, &QPushButton::clicked, this, &MainWindow::cmdwy_Click);
-    connect(cmdzw2, &QPushButton::clicked, this, &MainWindow::cmdzw2_Click);
-    connect(cmdbg, &QPushButton::clicked, this, &MainWindow::cmdbg_Click);
-    connect(cmdwj, &QPushButton::clicked, this, &MainWindow::cmdwj_Click);
-    connect(cmdgy, &QPushButton::clicked, this, &MainWindow::cmdgy_Click);
-    connect(cmdexit, &QPushButton::clicked, this, &MainWindow::cmdexit_Click);
-
-    notice = new NoticeBar(Tw(ClientHeightTw), Tw(PanelWidthTw), this);
-    link_.setRefusalWatcher([this](mdlvr::OpenRefusal cause) { refusalNoticed(cause); });
+    notice_ = new NoticeBar(Tw(ClientHeightTw), Tw(PanelWidthTw), this);
+    connectSession();
 
     setClientSizeTwips(ClientWidthTw, ClientHeightTw);
     StartPictures drawn = startPictures.valid() ? startPictures.get() : DrawStartPictures();
-    faegy->setPicture(drawn.about);
+    about->setPicture(drawn.about);
     if (panels == Panels::Now) {
         setWindowIcon(pictures::AppIcon(drawn.icon));
     } else {
@@ -119,32 +141,66 @@ MainWindow::MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidge
                 small.push_back(image);
         setWindowIcon(pictures::AppIcon(small));
         iconAfterFirstPaint_ = std::move(drawn.icon);
+        whenFirstPainted(this, [this] { buildPanels(); });
     }
+    // Watching the game starts with the window on the screen.
+    whenFirstPainted(this, [this] { session_.watchGame(isVisible()); });
+    installEventFilter(this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildNavigation() {
+    for (const NavRow& row : NavTable) {
+        auto* b = new QPushButton(QString::fromUtf8(row.caption), this);
+        b->setObjectName(QLatin1String(row.name));
+        b->setFont(look::SongFont(9, false));
+        Place(b, NavLeftTw, row.top, NavWidthTw, NavHeightTw);
+        if (row.handler)
+            connect(b, &QPushButton::clicked, this, row.handler);
+        nav_[static_cast<std::size_t>(row.nav)] = b;
+    }
+    QPushButton* exit = navButton(Nav::Exit);
+    exit->setIcon(pictures::ExitButton());
+    exit->setIconSize(QSize(74, 42));
+    exit->setToolTip(QStringLiteral("離開"));
+    // The status mark shows; it does nothing when clicked.
+    statusMark()->setEnabled(false);
+    statusmark::Prepare(statusMark());
+    showStatus(session_.status());
+}
+
+void MainWindow::connectSession() {
+    connect(&session_, &Session::refused, this,
+            [this](mdlvr::OpenRefusal cause) { refusalNoticed(static_cast<int>(cause)); });
+    connect(&session_, &Session::statusChanged, this, &MainWindow::showStatus);
+    connect(&session_, &Session::gameEnded, this, &MainWindow::gameEnded);
 }
 
 void MainWindow::buildWebPanel() {
-    if (farwy)
+    if (webPanel())
         return;
-    farwy = new WebPanel(homePageUrl_, this);
-    Place(farwy, 0, 0, 5895, 5655);
-    farwy->hide();
+    auto* web = new WebPanel(homePageUrl_, this);
+    panels_[static_cast<std::size_t>(Panel::Web)] = web;
+    Place(web, 0, 0, 5895, 5655);
+    web->hide();
     // Above the navigation column and the panels, beneath the notice.
-    if (notice)
-        farwy->stackUnder(notice);
-    connect(farwy, &WebPanel::closeRequested, this, &MainWindow::webPanelClosed);
+    if (notice_)
+        web->stackUnder(notice_);
+    connect(web, &WebPanel::closeRequested, this, &MainWindow::webPanelClosed);
 
     // The browser engine draws through a Qt Quick widget that the window composes with OpenGL.
     // Until a web page is asked for, the window is a plain one (no OpenGL, a quick start); when
     // the engine joins, Qt re-creates the native window once in the kind the engine needs. The
     // new native window is put back where the old one was.
-    connect(farwy, &WebPanel::browserEngineJoining, this, [this] {
+    connect(web, &WebPanel::browserEngineJoining, this, [this] {
         placeBeforeEngine_ = pos();
         keepPlaceOnNewNativeWindow_ = isVisible();
         // Qt then asks for the new native window at the widget's own position.
         setAttribute(Qt::WA_Moved);
     });
-    if (formLoaded_)
-        farwy->LoadHomePageAfterFirstPaint(this);
+    // The home page loads in the hidden panel once the window is on the screen.
+    whenFirstPainted(web, [web] { web->LoadHomePage(); });
 }
 
 void MainWindow::buildPanels() {
@@ -152,143 +208,184 @@ void MainWindow::buildPanels() {
         setWindowIcon(pictures::AppIcon(iconAfterFirstPaint_));
         iconAfterFirstPaint_.clear();
     }
-    if (faesx)
+    if (attributePanel())
         return;
     // Built after the navigation column (after the first paint): beneath it, each above the
     // one before, as when built before it.
-    const auto add = [this](QWidget* panel, int left, int top, int width, int height) {
-        Place(panel, left, top, width, height);
-        if (cmdwp)
-            panel->stackUnder(cmdwp);
-        panel->hide();
+    struct PanelRow {
+        Panel panel;
+        int left, top, width, height;
+        QWidget* (*make)(MainWindow&);
     };
-    Image3 = new DiagramPicture(this);
-    add(Image3, 0, -120, 4830, 3945);
-    faedw = new TeamPanel(link_, this);
-    add(faedw, 0, 0, 4815, 3615);
-    faewp = new ItemPanel(link_, this);
-    connect(faewp, &ItemPanel::noticeRequested, this, &MainWindow::ShowNotice);
-    add(faewp, 0, 0, 4815, 3615);
-    farwpjsh = new PickupGuidePanel(this);
-    add(farwpjsh, 0, 0, 4815, 3615);
-    faewj = new GeneralsGuidePanel(this);
-    add(faewj, 0, 0, 4935, 3735);
-    faesx = new AttributePanel(link_, *holds, this);
-    add(faesx, 0, 0, 4815, 3615);
+    static const PanelRow rows[] = {
+        {Panel::Diagram, 0, -120, 4830, 3945, [](MainWindow& w) -> QWidget* { return new DiagramPicture(&w); }},
+        {Panel::Team, 0, 0, 4815, 3615,
+         [](MainWindow& w) -> QWidget* { return new TeamPanel(w.session_.link(), &w); }},
+        {Panel::Items, 0, 0, 4815, 3615,
+         [](MainWindow& w) -> QWidget* { return new ItemPanel(w.session_.link(), &w); }},
+        {Panel::Pickup, 0, 0, 4815, 3615, [](MainWindow& w) -> QWidget* { return new PickupGuidePanel(&w); }},
+        {Panel::Generals, 0, 0, 4935, 3735, [](MainWindow& w) -> QWidget* { return new GeneralsGuidePanel(&w); }},
+        {Panel::Attributes, 0, 0, 4815, 3615,
+         [](MainWindow& w) -> QWidget* {
+             return new AttributePanel(w.session_.link(), w.session_.holds(), &w);
+         }},
+    };
+    QPushButton* first = navButton(Nav::Items);
+    for (const PanelRow& row : rows) {
+        QWidget* panel = row.make(*this);
+        Place(panel, row.left, row.top, row.width, row.height);
+        if (first)
+            panel->stackUnder(first);
+        panel->hide();
+        panels_[static_cast<std::size_t>(row.panel)] = panel;
+    }
     // The web panel comes with them (opening it builds them first), so none is built while it
     // covers the rest; built with the window, it comes after the navigation column instead.
-    if (cmdwp)
+    if (first)
         buildWebPanel();
 
     // The member buttons of the attribute panel read the team back through the team panel;
     // a team list left on the empty entry stops the holds of its slot and the later ones.
-    faesx->setTeamLink([this] { faedw->ReadTeamSlots(); },
-                       [this](int slot) { return faedw->selectedEntry(slot); });
-    connect(faedw, &TeamPanel::memberHoldsStopped, holds, &Holds::StopMemberHoldTicks,
+    teamSelection_ = std::make_unique<TeamPanelSelection>(teamPanel());
+    attributePanel()->setTeamSelection(teamSelection_.get());
+    connect(teamPanel(), &TeamPanel::memberHoldsStopped, &session_, &Session::stopMemberHolds,
             Qt::DirectConnection);
-    connect(faesx, &AttributePanel::noticeRequested, this, &MainWindow::ShowNotice);
+    connect(attributePanel(), &AttributePanel::noticeRequested, this, &MainWindow::ShowNotice);
+}
+
+void MainWindow::whenFirstPainted(QObject* context, std::function<void()> step) {
+    if (firstPaintDone_) {
+        QTimer::singleShot(0, context, std::move(step));
+        return;
+    }
+    connect(this, &MainWindow::firstPainted, context, std::move(step), Qt::SingleShotConnection);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == this && e->type() == QEvent::Paint) {
         // Right after the first paint has reached the screen.
         removeEventFilter(this);
-        QTimer::singleShot(0, this, &MainWindow::buildPanels);
+        QTimer::singleShot(0, this, [this] {
+            firstPaintDone_ = true;
+            emit firstPainted();
+        });
     }
     return QWidget::eventFilter(watched, e);
 }
 
-MainWindow::~MainWindow() {
-    link_.setRefusalWatcher({});
+void MainWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    fixLegacyTitle();
+    if (firstPaintDone_)
+        session_.watchGame(true);
 }
 
-void MainWindow::ShowNotice(const QString& text) {
-    notice->showText(text);
+void MainWindow::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    session_.watchGame(false);
 }
 
-void MainWindow::refusalNoticed(mdlvr::OpenRefusal cause) {
+void MainWindow::ShowNotice(const QString& text) { notice_->showText(text); }
+
+void MainWindow::refusalNoticed(int cause) {
     if (!refusalsTold_.insert(cause).second)
         return;
-    ShowNotice(notices::Refusal(cause, notices::RefusalFactsHere()));
+    ShowNotice(notices::Refusal(static_cast<mdlvr::OpenRefusal>(cause), notices::RefusalFactsHere()));
 }
 
-QPushButton* MainWindow::navButton(const char* name, const QString& caption, int top) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QLatin1String(name));
-    b->setFont(look::SongFont(9, false));
-    Place(b, 4920, top, 975, 375);
-    return b;
+void MainWindow::gameEnded(bool bySignal, int number, bool soon) {
+    ShowNotice(notices::GameEnded(bySignal, number, soon, session_.holdsRunning(),
+                                  notices::RefusalFactsHere()));
 }
 
-void MainWindow::setClientSizeTwips(int width, int height) {
-    setFixedSize(Tw(width), Tw(height));
+void MainWindow::showStatus(const GameStatus& status) {
+    statusmark::Show(statusMark(), status, notices::RefusalFactsHere());
 }
+
+void MainWindow::setClientSizeTwips(int width, int height) { setFixedSize(Tw(width), Tw(height)); }
 
 void MainWindow::Form_Load() {
-    // The home page loads in the hidden web panel once the window is on the screen; a web
-    // panel built later loads it then.
-    formLoaded_ = true;
-    if (farwy)
-        farwy->LoadHomePageAfterFirstPaint(this);
-    if (!faesx)
-        installEventFilter(this);
     show();
 }
 
-std::array<QWidget*, 7> MainWindow::panels() const {
-    return {faewp, faesx, faedw, faewj, faegy, Image3, farwpjsh};
+void MainWindow::bringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
-void MainWindow::showPanel(QWidget* shown, bool hideWebPanel) {
+ItemPanel* MainWindow::itemPanel() const { return static_cast<ItemPanel*>(panel(Panel::Items)); }
+AttributePanel* MainWindow::attributePanel() const {
+    return static_cast<AttributePanel*>(panel(Panel::Attributes));
+}
+TeamPanel* MainWindow::teamPanel() const { return static_cast<TeamPanel*>(panel(Panel::Team)); }
+GeneralsGuidePanel* MainWindow::generalsGuide() const {
+    return static_cast<GeneralsGuidePanel*>(panel(Panel::Generals));
+}
+PickupGuidePanel* MainWindow::pickupGuide() const {
+    return static_cast<PickupGuidePanel*>(panel(Panel::Pickup));
+}
+AboutPanel* MainWindow::aboutPanel() const { return static_cast<AboutPanel*>(panel(Panel::About)); }
+DiagramPicture* MainWindow::diagram() const {
+    return static_cast<DiagramPicture*>(panel(Panel::Diagram));
+}
+WebPanel* MainWindow::webPanel() const { return static_cast<WebPanel*>(panel(Panel::Web)); }
+
+void MainWindow::showPanel(Panel shown, bool hideWebPanel) {
     buildPanels();
-    for (QWidget* w : panels())
-        w->setVisible(w == shown);
+    for (int i = 0; i < PanelCount; ++i) {
+        if (static_cast<Panel>(i) != Panel::Web)
+            panels_[static_cast<std::size_t>(i)]->setVisible(static_cast<Panel>(i) == shown);
+    }
     if (hideWebPanel)
-        farwy->hide();
+        webPanel()->hide();
+}
+
+void MainWindow::openEditor(Panel editor, const std::function<void()>& read) {
+    showPanel(editor);
+    read();
+    // Said once a run: an editor with nothing in it and no word why would look broken. A
+    // refused game has a notice of its own.
+    const mdlvr::GameLink& link = session_.link();
+    if (!noGameTold_ && link.gameProcess() == 0 && link.lastRefusal() == mdlvr::OpenRefusal::None) {
+        noGameTold_ = true;
+        ShowNotice(notices::NoGame(notices::RefusalFactsHere()));
+    }
 }
 
 void MainWindow::cmdwp_Click() {
-    buildPanels();
-    showPanel(faewp);
-    faewp->RefreshInventory();
+    openEditor(Panel::Items, [this] { itemPanel()->RefreshInventory(); });
 }
 
 void MainWindow::cmdsx_Click() {
-    buildPanels();
-    showPanel(faesx);
-    faesx->ReadProtagonistAttributes();
+    openEditor(Panel::Attributes, [this] { attributePanel()->ReadProtagonistAttributes(); });
 }
 
 void MainWindow::cmddw_Click() {
-    buildPanels();
-    showPanel(faedw);
-    // The team read-back uses the attach that the protagonist's read makes.
-    faesx->ReadProtagonistAttributes();
-    faedw->ReadTeamSlots();
+    openEditor(Panel::Team, [this] {
+        // The team read-back uses the attach that the protagonist's read makes.
+        attributePanel()->ReadProtagonistAttributes();
+        teamPanel()->ReadTeamSlots();
+    });
 }
 
-void MainWindow::cmdwj_Click() {
-    buildPanels();
-    showPanel(faewj);
-}
-void MainWindow::cmdzw2_Click() {
-    buildPanels();
-    showPanel(farwpjsh);
-}
-void MainWindow::cmdbg_Click() {
-    buildPanels();
-    showPanel(Image3);
-}
-void MainWindow::cmdgy_Click() {
-    showPanel(faegy, false);
-}
+void MainWindow::cmdwj_Click() { showPanel(Panel::Generals); }
+void MainWindow::cmdzw2_Click() { showPanel(Panel::Pickup); }
+void MainWindow::cmdbg_Click() { showPanel(Panel::Diagram); }
+void MainWindow::cmdgy_Click() { showPanel(Panel::About, false); }
 
 void MainWindow::cmdwy_Click() {
     buildPanels();
-    farwy->show();
-    farwy->raise();
+    WebPanel* web = webPanel();
+    web->show();
+    web->raise();
     setCoveredEnabled(false);
     setClientSizeTwips(ClientWidthTw, ClientWebHeightTw);
+    // Opened before the window's first paint: the page now rather than an empty panel.
+    if (!firstPaintDone_)
+        web->LoadHomePage();
 }
 
 void MainWindow::webPanelClosed() {
@@ -300,25 +397,49 @@ void MainWindow::setCoveredEnabled(bool enabled) {
     // The web panel covers everything else; what it covers must not take the keyboard either
     // (Tab and Space would otherwise press a hidden navigation button).
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w != farwy && w != cmdzw)
+        if (w != webPanel() && w != statusMark())
             w->setEnabled(enabled);
     }
 }
 
 bool MainWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WinIdChange && keepPlaceOnNewNativeWindow_) {
-        keepPlaceOnNewNativeWindow_ = false;
-        // After the window manager has taken the new window in.
-        QTimer::singleShot(0, this, [this] {
-            if (pos() != placeBeforeEngine_)
-                move(placeBeforeEngine_);
-        });
+    if (e->type() == QEvent::WinIdChange) {
+        fixLegacyTitle();
+        if (keepPlaceOnNewNativeWindow_) {
+            keepPlaceOnNewNativeWindow_ = false;
+            // After the window manager has taken the new window in.
+            QTimer::singleShot(0, this, [this] {
+                if (pos() != placeBeforeEngine_)
+                    move(placeBeforeEngine_);
+            });
+        }
     }
     return QWidget::event(e);
 }
 
-void MainWindow::cmdexit_Click() {
-    close();
+void MainWindow::fixLegacyTitle() {
+#if defined(VELMOR_X11_TITLE)
+    // Only Qt's own X11 platform (the offscreen one answers the same question differently).
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !testAttribute(Qt::WA_WState_Created))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    const char utf8[] = "UTF8_STRING";
+    xcb_intern_atom_reply_t* type =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof utf8 - 1, utf8), nullptr);
+    if (!type)
+        return;
+    const QByteArray title = windowTitle().toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()),
+                        XCB_ATOM_WM_NAME, type->atom, 8, static_cast<std::uint32_t>(title.size()),
+                        title.constData());
+    std::free(type);
+    xcb_flush(c);
+#endif
 }
+
+void MainWindow::cmdexit_Click() { close(); }
 
 } // namespace velmor

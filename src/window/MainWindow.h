@@ -1,25 +1,23 @@
 #pragma once
-// The window velmor: the navigation column on the right and one panel at a time beside it.
-
-#include "link/ProcessBackend.h"
+// The window velmor: the navigation column on the right and one panel at a time beside it. A
+// view of the run's Session: the panels edit the game through its link, the status mark shows
+// its look at the game, and its notices (a refusal, the game's end) come up over the panels.
 
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+
 #include <array>
+#include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
 class QPushButton;
 
-namespace mdlvr {
-class GameLink;
-}
-
 namespace velmor {
 
 class AttributePanel;
-class Holds;
 class ItemPanel;
 class TeamPanel;
 class GeneralsGuidePanel;
@@ -28,6 +26,9 @@ class AboutPanel;
 class DiagramPicture;
 class WebPanel;
 class NoticeBar;
+class Session;
+class TeamSelection;
+struct GameStatus;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -36,7 +37,11 @@ public:
     // start, the others right after the window's first paint (the program: a quicker start),
     // or on the first click that needs them, whichever comes first.
     enum class Panels { Now, AfterFirstPaint };
-    MainWindow(mdlvr::GameLink& link, const QString& homePageUrl, QWidget* parent = nullptr,
+    // The navigation column, top to bottom (cmdwp … cmdexit); GameStatus is cmdzw.
+    enum class Nav { Items, Attributes, Team, GameStatus, Web, Pickup, Diagram, Generals, About, Exit };
+    static constexpr int NavCount = 10;
+
+    MainWindow(Session& session, const QString& homePageUrl, QWidget* parent = nullptr,
                Panels panels = Panels::Now);
     ~MainWindow() override;
 
@@ -47,33 +52,31 @@ public:
     // Shows the window and starts what must not delay its first paint.
     void Form_Load();
 
-    // The navigation column, top to bottom.
-    QPushButton* cmdwp = nullptr;
-    QPushButton* cmdsx = nullptr;
-    QPushButton* cmddw = nullptr;
-    QPushButton* cmdzw = nullptr;
-    QPushButton* cmdwy = nullptr;
-    QPushButton* cmdzw2 = nullptr;
-    QPushButton* cmdbg = nullptr;
-    QPushButton* cmdwj = nullptr;
-    QPushButton* cmdgy = nullptr;
-    QPushButton* cmdexit = nullptr;
+    // The start's one staging: runs `step` once, right after the window's first paint has
+    // reached the screen, or (queued) at once when that is past. Dropped with `context`.
+    void whenFirstPainted(QObject* context, std::function<void()> step);
+    bool firstPaintDone() const { return firstPaintDone_; }
 
-    // The holds the attribute panel's saves start, the team panel and the global keys stop.
-    Holds* holds = nullptr;
+    // Brings the window to the front (another start of Velmor asked for it).
+    void bringToFront();
 
-    // The panels.
-    ItemPanel* faewp = nullptr;
-    AttributePanel* faesx = nullptr;
-    TeamPanel* faedw = nullptr;
-    GeneralsGuidePanel* faewj = nullptr;
-    PickupGuidePanel* farwpjsh = nullptr;
-    AboutPanel* faegy = nullptr;
-    DiagramPicture* Image3 = nullptr;
-    WebPanel* farwy = nullptr;
+    // The navigation buttons; navButton(Nav::GameStatus) is the status mark cmdzw.
+    QPushButton* navButton(Nav which) const { return nav_.at(static_cast<std::size_t>(which)); }
+    QPushButton* statusMark() const { return navButton(Nav::GameStatus); }
 
+    // The panels (null until built: see Panels).
+    ItemPanel* itemPanel() const;                // faewp
+    AttributePanel* attributePanel() const;      // faesx
+    TeamPanel* teamPanel() const;                // faedw
+    GeneralsGuidePanel* generalsGuide() const;   // faewj
+    PickupGuidePanel* pickupGuide() const;       // farwpjsh
+    AboutPanel* aboutPanel() const;              // faegy
+    DiagramPicture* diagram() const;             // Image3
+    WebPanel* webPanel() const;                  // farwy
     // What happened that a caption cannot say, over the bottom of the panel area.
-    NoticeBar* notice = nullptr;
+    NoticeBar* noticeBar() const { return notice_; }
+    Session& session() const { return session_; }
+
     // Shows a notice in the window (one shown before is replaced).
     void ShowNotice(const QString& text);
 
@@ -89,37 +92,61 @@ public slots:
     void cmdexit_Click();
     void webPanelClosed();
 
+signals:
+    // Right after the first paint has reached the screen (whenFirstPainted is the way to join).
+    void firstPainted();
+
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     // Builds the panels not built yet (each hidden), the web panel with them, and gives the
     // icon its large sizes; nothing when all is there.
     void buildPanels();
 
 private:
+    // The panels beside the navigation column in the navigation table's order, the web panel
+    // last.
+    enum class Panel { Items, Attributes, Team, Generals, About, Diagram, Pickup, Web };
+    static constexpr int PanelCount = 8;
+    QWidget* panel(Panel p) const { return panels_.at(static_cast<std::size_t>(p)); }
+
     // Sets the panels' visibility in the navigation order: exactly `shown` is visible.
-    void showPanel(QWidget* shown, bool hideWebPanel = true);
-    QPushButton* navButton(const char* name, const QString& caption, int top);
+    void showPanel(Panel shown, bool hideWebPanel = true);
+    // An editor's navigation: its panel shown, its read, then (once a run) how to start the game
+    // when there was none.
+    void openEditor(Panel editor, const std::function<void()>& read);
+    void buildNavigation();
     // The web panel, hidden, above the rest but the notice; it loads the home page once the
     // window is on the screen.
     void buildWebPanel();
-    // The panels beside the navigation column, in the navigation order.
-    std::array<QWidget*, 7> panels() const;
-    // Enables or disables everything the web panel covers (the placeholder stays disabled).
+    // Enables or disables everything the web panel covers (the status mark stays disabled).
     void setCoveredEnabled(bool enabled);
-
+    void connectSession();
+    // The status mark's text, mark, tooltip and accessible name for `status`.
+    void showStatus(const GameStatus& status);
     // Tells the player why an attach was refused although the game's window was found: once
     // per cause and run, so a hold or a repeated click does not bring it back each time.
-    void refusalNoticed(mdlvr::OpenRefusal cause);
+    void refusalNoticed(int cause);
+    void gameEnded(bool bySignal, int number, bool soon);
+    // X11 keeps a second, older title (WM_NAME) that Qt writes in the locale's encoding, which
+    // garbles the Chinese under LANG=C: it is written as UTF-8 here.
+    void fixLegacyTitle();
 
-    mdlvr::GameLink& link_;
+    Session& session_;
     QString homePageUrl_;
-    bool formLoaded_ = false;
+    std::array<QPushButton*, NavCount> nav_{};
+    std::array<QWidget*, PanelCount> panels_{};
+    NoticeBar* notice_ = nullptr;
+    std::unique_ptr<TeamSelection> teamSelection_;
+    bool firstPaintDone_ = false;
+    bool noGameTold_ = false;
     // The icon's images, every size, set once the first paint is on the screen.
     std::vector<QImage> iconAfterFirstPaint_;
     QPoint placeBeforeEngine_;
     bool keepPlaceOnNewNativeWindow_ = false;
-    std::set<mdlvr::OpenRefusal> refusalsTold_;
+    std::set<int> refusalsTold_;
 };
 
 } // namespace velmor

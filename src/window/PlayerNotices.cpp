@@ -1,5 +1,6 @@
 #include "PlayerNotices.h"
 
+#include "hotkeys/GlobalHotkeys.h"
 #include "link/SystemFacts.h"
 
 namespace velmor::notices {
@@ -77,14 +78,38 @@ QString Refusal(OpenRefusal cause, const RefusalFacts& facts) {
     return {};
 }
 
-QString GameEnded(bool bySignal, int number, bool soon) {
-    QString text = bySignal ? QStringLiteral("游戏已退出，被信号 %1 终止。").arg(number)
-                            : QStringLiteral("游戏已退出，状态 %1。").arg(number);
+QString GameEnded(bool bySignal, int number, bool soon, bool holdsRunning,
+                  const RefusalFacts& facts) {
+    QString text = bySignal || number == 0
+                       ? QStringLiteral("游戏已退出。")
+                       : QStringLiteral("游戏已退出（退出状态 %1）。").arg(number);
     if (soon)
         text += QStringLiteral("\n它刚启动就退出了：请在终端里直接运行同一个游戏命令，"
                                "看看它为什么不能运行。");
-    text += QStringLiteral("\n要再修改游戏，请关闭 Velmor，再通过 Velmor 启动游戏：\n") + RunCommand;
+    // Under Yama a process reaches only its own descendants; root holds the capability that
+    // reaches every process.
+    const bool reachesOthers = facts.windows || facts.ptraceScope < 1 || facts.root;
+    const QString stopKey =
+        QLatin1String(velmor::hotkeys::KeyText(velmor::hotkeys::Hotkey::StopAll));
+    if (holdsRunning && reachesOthers)
+        text += QStringLiteral("\n还在保持的数值没有停下：游戏再次启动后，它们会继续写入游戏。"
+                               "要全部停下，请按 ") +
+                stopKey + QStringLiteral("。");
+    else if (holdsRunning)
+        text += QStringLiteral("\n还在保持的数值没有停下；要全部停下，请按 ") + stopKey +
+                QStringLiteral("。");
+    if (reachesOthers)
+        text += QStringLiteral("\n游戏再次启动后，Velmor 会自己找到它。");
+    else
+        text += QStringLiteral("\n要再修改游戏，请关闭 Velmor，再通过 Velmor 启动游戏：\n") + RunCommand;
     return text;
+}
+
+QString NoGame(const RefusalFacts& facts) {
+    const QString what = QStringLiteral("没有找到游戏：Velmor 修改标题为“TKS”的游戏窗口的程序。\n");
+    if (facts.windows)
+        return what + QStringLiteral("请先启动游戏，再打开这一页。");
+    return what + QStringLiteral("请先启动游戏，或者通过 Velmor 启动它：\n") + RunCommand;
 }
 
 } // namespace velmor::notices

@@ -3,6 +3,7 @@
 // direct boxes, never-set held values, failed reads).
 
 #include "PanelFixture.h"
+#include "attributes/TeamSelection.h"
 
 #include "data/StatusCaptions.h"
 
@@ -662,7 +663,11 @@ void AttributePanelTest::escapeShowsProtagonist() {
     QVERIFY(QTest::qWaitForWindowActive(&f.host));
 
     // A member's save button is in place, as after a member button.
-    f.panel->setTeamLink([] {}, [](int) { return 3; });
+    struct : velmor::TeamSelection {
+        void ReadTeamSlots() override {}
+        int selectedEntry(int) const override { return 3; }
+    } slotTwoHolds;
+    f.panel->setTeamSelection(&slotTwoHolds);
     f.panel->cmdsxdy2_Click();
     QVERIFY(PanelFixture::inPlace(f.panel->saveButton(2)));
 

@@ -9,6 +9,7 @@
 
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
+#include "attributes/TeamSelection.h"
 #include "tks-sim/GameAddresses.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
@@ -39,6 +40,11 @@ class AttributesEndToEnd : public QObject {
     std::unique_ptr<QWidget> host;
     AttributePanel* panel = nullptr;
     TeamPanel* team = nullptr;
+    struct : velmor::TeamSelection {
+        TeamPanel* team = nullptr;
+        void ReadTeamSlots() override { team->ReadTeamSlots(); }
+        int selectedEntry(int slot) const override { return team->selectedEntry(slot); }
+    } teamSelection;
 
     std::uint32_t hero(const char* name) { return sim.field(QLatin1String(name), 0); }
 
@@ -57,8 +63,8 @@ private slots:
         team = new TeamPanel(link, host.get());
         holds = std::make_unique<Holds>(link);
         panel = new AttributePanel(link, *holds, host.get());
-        panel->setTeamLink([this] { team->ReadTeamSlots(); },
-                           [this](int slot) { return team->selectedEntry(slot); });
+        teamSelection.team = team;
+        panel->setTeamSelection(&teamSelection);
         connect(team, &TeamPanel::memberHoldsStopped, holds.get(), &Holds::StopMemberHoldTicks,
                 Qt::DirectConnection);
     }

@@ -3,6 +3,7 @@
 // and the member holds, which look the slot up afresh at every tick.
 
 #include "PanelFixture.h"
+#include "attributes/TeamSelection.h"
 
 #include "data/StatusCaptions.h"
 
@@ -20,12 +21,14 @@ namespace {
 // Stands in for the team editor: its read-back reads each slot's low byte from the game and
 // selects a list entry the way the character catalogue would (255 the empty entry 0, a
 // character id some entry above 0, anything else no change).
-struct FakeTeam {
+struct FakeTeam : velmor::TeamSelection {
+    explicit FakeTeam(FakeGame& g) : game(g) {}
     FakeGame& game;
     std::array<int, 6> selection{-1, -1, -1, -1, -1, -1};
     int readBacks = 0;
 
-    void readTeamSlots() {
+    int selectedEntry(int slot) const override { return selection[slot]; }
+    void ReadTeamSlots() override {
         ++readBacks;
         for (int slot = 1; slot <= 5; ++slot) {
             const std::uint32_t low = game.peek(layout::TeamSlot(slot), 1);
@@ -41,8 +44,7 @@ struct MemberFixture : PanelFixture {
     FakeTeam team{game};
     explicit MemberFixture(int tickMs = Holds::TickMs, int stopMs = Holds::StopMs)
         : PanelFixture(tickMs, stopMs) {
-        panel->setTeamLink([this] { team.readTeamSlots(); },
-                           [this](int slot) { return team.selection[slot]; });
+        panel->setTeamSelection(&team);
         for (int slot = 1; slot <= 5; ++slot)
             game.poke(layout::TeamSlot(slot), layout::EmptyTeamSlot, 2);
     }

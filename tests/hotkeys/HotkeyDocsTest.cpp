@@ -20,7 +20,7 @@ private slots:
         QFile home(QStringLiteral(":/web/home.html"));
         QVERIFY(home.open(QIODevice::ReadOnly));
         const QString page = QString::fromUtf8(home.readAll());
-        const QString help = QString::fromUtf8(HelpText);
+        const QString help = QString::fromStdString(HelpText());
         for (const KeyName& k : Keys) {
             QVERIFY2(page.contains(QLatin1String(k.text)), k.text);
             QVERIFY2(help.contains(QLatin1String(k.text)), k.text);

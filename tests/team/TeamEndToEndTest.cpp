@@ -6,6 +6,7 @@
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
 #include "window/MainWindow.h"
+#include "session/Session.h"
 #include "team/MemberList.h"
 #include "tks-sim/GameAddresses.h"
 #include "support/SimGame.h"
@@ -18,6 +19,8 @@
 
 #include <memory>
 #include <vector>
+
+using Nav = velmor::MainWindow::Nav;
 
 using velmor::CharacterCatalogue;
 using velmor::MainWindow;
@@ -70,13 +73,14 @@ class TeamEndToEndTest : public QObject {
 
     SimGame sim_{{QStringLiteral("--seed"), QStringLiteral("11")}};
     RecordingBackend backend_;
-    mdlvr::GameLink link_{backend_};
+    velmor::Session session_{backend_};
+    mdlvr::GameLink& link_ = session_.link();
     std::unique_ptr<MainWindow> window_;
 
     MemberList* list(int slot) const {
-        return window_->faedw->findChild<MemberList*>(QStringLiteral("Combo%1").arg(slot));
+        return window_->teamPanel()->findChild<MemberList*>(QStringLiteral("Combo%1").arg(slot));
     }
-    void open() { QTest::mouseClick(window_->cmddw, Qt::LeftButton); }
+    void open() { QTest::mouseClick(window_->navButton(Nav::Team), Qt::LeftButton); }
     void choose(int slot, int index);
     void verifyListsShow(const std::vector<std::uint32_t>& slotValues);
 
@@ -96,7 +100,7 @@ void TeamEndToEndTest::init() {
     if (!sim_.running())
         QVERIFY(sim_.start());
     QVERIFY(sim_.reset()); // the seeded save game, protection and drain off
-    window_ = std::make_unique<MainWindow>(link_, QStringLiteral("about:blank"));
+    window_ = std::make_unique<MainWindow>(session_, QStringLiteral("about:blank"));
     window_->Form_Load();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     backend_.writes.clear();
@@ -117,9 +121,9 @@ void TeamEndToEndTest::choose(int slot, int index) {
 
 void TeamEndToEndTest::verifyListsShow(const std::vector<std::uint32_t>& slotValues) {
     for (int n = 1; n <= 5; ++n) {
-        QCOMPARE(window_->faedw->selectedEntry(n), EntryOf(slotValues[n - 1]));
+        QCOMPARE(window_->teamPanel()->selectedEntry(n), EntryOf(slotValues[n - 1]));
         // Enabled exactly when the list before shows a character.
-        QCOMPARE(list(n)->isEnabled(), n == 1 || window_->faedw->selectedEntry(n - 1) > 0);
+        QCOMPARE(list(n)->isEnabled(), n == 1 || window_->teamPanel()->selectedEntry(n - 1) > 0);
     }
 }
 
@@ -143,7 +147,7 @@ void TeamEndToEndTest::openingShowsTheParty() {
     QVERIFY(std::count(teamIds.begin(), teamIds.end(), G::NoMember) > 0);
 
     open();
-    QVERIFY(window_->faedw->isVisible());
+    QVERIFY(window_->teamPanel()->isVisible());
     verifyListsShow(teamIds);
     for (int n = 1; n <= 5; ++n)
         QCOMPARE(list(n)->currentText(), CharacterCatalogue::Name(EntryOf(teamIds[n - 1])));
@@ -156,13 +160,13 @@ void TeamEndToEndTest::emptyingListOneEmptiesTheRest() {
     QVERIFY(sim_.set(G::TeamSlot(3), 2, 0x0018));
     const QString before = sim_.dump();
     open();
-    QCOMPARE(window_->faedw->selectedEntry(3), 24);
+    QCOMPARE(window_->teamPanel()->selectedEntry(3), 24);
 
     choose(1, CharacterCatalogue::EmptyEntry);
     for (int n = 1; n <= 5; ++n)
         QCOMPARE(list(n)->currentText(), QStringLiteral("空"));
     for (int n = 2; n <= 5; ++n) {
-        QCOMPARE(window_->faedw->selectedEntry(n), 0);
+        QCOMPARE(window_->teamPanel()->selectedEntry(n), 0);
         QVERIFY(!list(n)->isEnabled());
     }
     // Choosing writes nothing; only the save does.
@@ -181,10 +185,10 @@ void TeamEndToEndTest::saveWritesTheTenBytesInOrder() {
     choose(2, 32); // 曹操, id 37
     choose(3, 137); // 关羽之母, id 142
     backend_.writes.clear();
-    QTest::mouseClick(window_->faedw->findChild<QPushButton*>(QStringLiteral("cmddwbc")),
+    QTest::mouseClick(window_->teamPanel()->findChild<QPushButton*>(QStringLiteral("cmddwbc")),
                       Qt::LeftButton);
 
-    QCOMPARE(window_->faedw->title(), captions::TeamSaveOk);
+    QCOMPARE(window_->teamPanel()->title(), captions::TeamSaveOk);
     QCOMPARE(backend_.writes.size(), std::size_t(10));
     for (std::size_t k = 0; k < backend_.writes.size(); ++k) {
         QCOMPARE(backend_.writes[k].address, G::FirstTeamSlot + std::uint32_t(k));
@@ -198,10 +202,10 @@ void TeamEndToEndTest::saveWritesTheTenBytesInOrder() {
 
     // Opening again reads back what was saved.
     open();
-    QCOMPARE(window_->faedw->selectedEntry(1), 31);
-    QCOMPARE(window_->faedw->selectedEntry(2), 32);
-    QCOMPARE(window_->faedw->selectedEntry(3), 137);
-    QCOMPARE(window_->faedw->selectedEntry(4), 0);
+    QCOMPARE(window_->teamPanel()->selectedEntry(1), 31);
+    QCOMPARE(window_->teamPanel()->selectedEntry(2), 32);
+    QCOMPARE(window_->teamPanel()->selectedEntry(3), 137);
+    QCOMPARE(window_->teamPanel()->selectedEntry(4), 0);
 }
 
 void TeamEndToEndTest::saveRefusedByTheGameFails() {
@@ -209,9 +213,9 @@ void TeamEndToEndTest::saveRefusedByTheGameFails() {
     open();
     choose(1, 9);
     QVERIFY(sim_.command(QStringLiteral("protect on")).startsWith(QStringLiteral("ok")));
-    window_->faedw->cmddwbc_Click();
+    window_->teamPanel()->cmddwbc_Click();
     QVERIFY(sim_.reset()); // the seeded save game, protection and drain off
-    QCOMPARE(window_->faedw->title(), captions::TeamSaveFailed);
+    QCOMPARE(window_->teamPanel()->title(), captions::TeamSaveFailed);
     QCOMPARE(sim_.get(G::TeamSlot(1), 2), 0x0005u);
 }
 

@@ -6,6 +6,7 @@
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "window/MainWindow.h"
+#include "session/Session.h"
 #include "link/MemoryLayout.h"
 #include "support/SimGame.h"
 #include "data/StatusCaptions.h"
@@ -21,6 +22,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+using Nav = velmor::MainWindow::Nav;
+
 using velmor::test::SimGame;
 namespace L = mdlvr::layout;
 
@@ -32,22 +35,23 @@ private slots:
         QVERIFY(sim.start());
         QCOMPARE(sim.command(QStringLiteral("drain off")), QStringLiteral("ok"));
         mdlvr::LinuxProcessBackend backend;
-        mdlvr::GameLink link(backend);
-        velmor::MainWindow window(link, QStringLiteral("qrc:/web/home.html"));
+        velmor::Session session(backend);
+        mdlvr::GameLink& link = session.link();
+        velmor::MainWindow window(session, QStringLiteral("qrc:/web/home.html"));
         window.Form_Load();
-        velmor::WebPanel* web = window.farwy;
+        velmor::WebPanel* web = window.webPanel();
 
-        window.cmdsx->click();
-        window.faesx->heldBox(1)->setText(QStringLiteral("7777"));
-        window.faesx->saveButton(0)->click();
-        QCOMPARE(window.faesx->title(), velmor::captions::AttributeSaveOk);
+        window.navButton(Nav::Attributes)->click();
+        window.attributePanel()->heldBox(1)->setText(QStringLiteral("7777"));
+        window.attributePanel()->saveButton(0)->click();
+        QCOMPARE(window.attributePanel()->title(), velmor::captions::AttributeSaveOk);
         const std::uint32_t life = L::RecordField(0, L::Field::LifeCur);
         QTRY_COMPARE(sim.get(life, 2), 7777u);
         QCOMPARE(sim.command(QStringLiteral("drain on")), QStringLiteral("ok"));
 
         // A first web page brings the engine in while the hold runs.
         velmor::test::PageServer server;
-        window.cmdwy->click();
+        window.navButton(Nav::Web)->click();
         velmor::test::TypeAddress(*web, server.url(QStringLiteral("/a")));
         QTest::keyClick(web->addressBox(), Qt::Key_Return);
         QVERIFY(web->hasBrowser());

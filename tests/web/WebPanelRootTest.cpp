@@ -6,6 +6,7 @@
 #include "link/GameLink.h"
 #include "window/AboutPanel.h"
 #include "window/MainWindow.h"
+#include "session/Session.h"
 #include "web/WebPanel.h"
 #include "EngineView.h"
 
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <unistd.h>
+
+using Nav = velmor::MainWindow::Nav;
 
 using velmor::WebPanel;
 
@@ -57,15 +60,15 @@ private slots:
 
     void noBrowserAndTheNotice() {
         velmor::test::FakeGame game;
-        mdlvr::GameLink link(game);
-        velmor::MainWindow window(link, QStringLiteral("qrc:/web/home.html"));
+        velmor::Session session(game);
+        velmor::MainWindow window(session, QStringLiteral("qrc:/web/home.html"));
         window.Form_Load();
-        WebPanel* web = window.farwy;
+        WebPanel* web = window.webPanel();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(1500); // past the first paint, when the home page would start loading
 
         const QSize normal = window.size();
-        window.cmdwy->click();
+        window.navButton(Nav::Web)->click();
         QVERIFY(web->isVisible());
         QVERIFY(window.size().height() > normal.height());
         for (QWidget* w : {static_cast<QWidget*>(web->addressLabel()), static_cast<QWidget*>(web->addressBox()),
@@ -103,7 +106,7 @@ private slots:
         QTest::mouseClick(web->closeButton(), Qt::LeftButton);
         QVERIFY(!web->isVisible());
         QCOMPARE(window.size(), normal);
-        QVERIFY(window.faegy->isVisible());
+        QVERIFY(window.aboutPanel()->isVisible());
     }
 
     // The user's own choice: the engine starts, and the look-up above would have seen it.

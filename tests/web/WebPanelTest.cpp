@@ -6,6 +6,7 @@
 #include "link/GameLink.h"
 #include "window/AboutPanel.h"
 #include "window/MainWindow.h"
+#include "session/Session.h"
 #include "web/WebPanel.h"
 #include "EngineView.h"
 #include "WebTestSupport.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+
+using Nav = velmor::MainWindow::Nav;
 
 using velmor::WebPanel;
 using namespace velmor::test;
@@ -340,10 +343,10 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     PageServer server;
     const QString a = server.url(QStringLiteral("/a")), b = server.url(QStringLiteral("/b"));
     velmor::test::FakeGame game;
-    mdlvr::GameLink link(game);
-    velmor::MainWindow window(link, a);
+    velmor::Session session(game);
+    velmor::MainWindow window(session, a);
     window.Form_Load();
-    WebPanel* web = window.farwy;
+    WebPanel* web = window.webPanel();
     // The browser starts only after the window's first paint, then loads the home page hidden.
     QVERIFY(!web->hasBrowser());
     QTRY_VERIFY_WITH_TIMEOUT(web->hasBrowser(), kLoadTimeoutMs);
@@ -352,7 +355,7 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     QCOMPARE(web->addressBox()->currentText(), a);
 
     const QSize normal = window.size();
-    window.cmdwy->click();
+    window.navButton(Nav::Web)->click();
     QVERIFY(web->isVisible());
     QCOMPARE(window.size(), QSize(normal.width(), normal.height() + 2000 / 15));
     TypeAddress(*web, b);
@@ -362,10 +365,10 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     QTest::mouseClick(web->closeButton(), Qt::LeftButton);
     QVERIFY(!web->isVisible());
     QCOMPARE(window.size(), normal);
-    QVERIFY(window.faegy->isVisible());
+    QVERIFY(window.aboutPanel()->isVisible());
 
     // Reopened: the same page, history and address text.
-    window.cmdwy->click();
+    window.navButton(Nav::Web)->click();
     QCOMPARE(velmor::test::Browser(*web)->title(), QStringLiteral("B"));
     QCOMPARE(web->addressBox()->currentText(), b);
     QCOMPARE(History(velmor::test::Browser(*web)), QStringList({a, b}));

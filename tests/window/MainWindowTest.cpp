@@ -3,6 +3,7 @@
 // fake game.
 
 #include "window/MainWindow.h"
+#include "session/Session.h"
 
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
@@ -31,6 +32,8 @@
 #include <QWindow>
 #include <QtTest>
 
+using Nav = velmor::MainWindow::Nav;
+
 using velmor::MainWindow;
 using velmor::test::FakeGame;
 
@@ -57,18 +60,18 @@ namespace {
 
 struct Fixture {
     FakeGame game;
-    mdlvr::GameLink link{game};
-    MainWindow window{link, QStringLiteral("about:blank")};
+    velmor::Session session{game};
+    MainWindow window{session, QStringLiteral("about:blank")};
     Fixture() { window.Form_Load(); }
 
     // Visibility of the containers in the navigation table's column order.
     QString visibility() const {
         QString s;
         for (QWidget* w :
-             {static_cast<QWidget*>(window.faewp), static_cast<QWidget*>(window.faesx),
-              static_cast<QWidget*>(window.faedw), static_cast<QWidget*>(window.faewj),
-              static_cast<QWidget*>(window.faegy), static_cast<QWidget*>(window.Image3),
-              static_cast<QWidget*>(window.farwpjsh), static_cast<QWidget*>(window.farwy)})
+             {static_cast<QWidget*>(window.itemPanel()), static_cast<QWidget*>(window.attributePanel()),
+              static_cast<QWidget*>(window.teamPanel()), static_cast<QWidget*>(window.generalsGuide()),
+              static_cast<QWidget*>(window.aboutPanel()), static_cast<QWidget*>(window.diagram()),
+              static_cast<QWidget*>(window.pickupGuide()), static_cast<QWidget*>(window.webPanel())})
             s += w->isVisibleTo(const_cast<MainWindow*>(&window)) ? QLatin1Char('1')
                                                                   : QLatin1Char('0');
         return s;
@@ -96,15 +99,15 @@ void MainWindowTest::startsWithTheAboutPanel() {
     QCOMPARE(f.window.windowTitle(), QStringLiteral("Velmor修改器"));
     VerifyClientSize(f.window, NormalClient);
     QCOMPARE(f.visibility(), QStringLiteral("00001000"));
-    QCOMPARE(f.window.faegy->geometry(), QRect(16, 8, 297, 225));
-    QCOMPARE(f.window.cmdwp->geometry(), QRect(328, 0, 65, 25));
-    QCOMPARE(f.window.cmdexit->geometry(), QRect(328, 216, 65, 25));
+    QCOMPARE(f.window.aboutPanel()->geometry(), QRect(16, 8, 297, 225));
+    QCOMPARE(f.window.navButton(Nav::Items)->geometry(), QRect(328, 0, 65, 25));
+    QCOMPARE(f.window.navButton(Nav::Exit)->geometry(), QRect(328, 216, 65, 25));
     QCOMPARE(f.window.palette().color(QPalette::Window), QColor(Qt::black));
     // The panels beneath the navigation column; the web panel above it, the notice on top.
     const QObjectList order = f.window.children();
     const auto below = [&](QObject* a, QObject* b) { return order.indexOf(a) < order.indexOf(b); };
-    QVERIFY(below(f.window.faesx, f.window.cmdwp) && below(f.window.cmdexit, f.window.farwy) &&
-            below(f.window.farwy, f.window.notice));
+    QVERIFY(below(f.window.attributePanel(), f.window.navButton(Nav::Items)) && below(f.window.navButton(Nav::Exit), f.window.webPanel()) &&
+            below(f.window.webPanel(), f.window.noticeBar()));
     // Nothing touches the game until an editor is opened.
     QCOMPARE(f.game.lookups(), 0);
 }
@@ -113,15 +116,15 @@ void MainWindowTest::startsWithTheAboutPanel() {
 // come right after it, or with the first click that needs one, and lie where they always did.
 void MainWindowTest::hiddenPanelsComeAfterTheFirstPaint() {
     FakeGame game;
-    mdlvr::GameLink link{game};
     const auto later = MainWindow::Panels::AfterFirstPaint;
     {
         // The web panel is hidden at start too: it comes with the others, above them and the
         // navigation column, beneath the notice, and loads the home page then.
         const QString home = QStringLiteral("qrc:/web/home.html");
-        MainWindow window(link, home, nullptr, later);
-        QVERIFY(window.faegy && window.cmdwp && window.notice && window.holds);
-        QVERIFY(!window.faesx && !window.faewp && !window.faedw && !window.Image3 && !window.farwy);
+        velmor::Session session(game);
+        MainWindow window(session, home, nullptr, later);
+        QVERIFY(window.aboutPanel() && window.navButton(Nav::Items) && window.noticeBar());
+        QVERIFY(!window.attributePanel() && !window.itemPanel() && !window.teamPanel() && !window.diagram() && !window.webPanel());
         // The icon's small sizes go with the window, the large ones after the first paint.
         const auto largest = [&] {
             const QList<QSize> sizes = window.windowIcon().availableSizes();
@@ -131,45 +134,47 @@ void MainWindowTest::hiddenPanelsComeAfterTheFirstPaint() {
         };
         QCOMPARE(largest(), 48);
         window.Form_Load();
-        QTRY_VERIFY(window.faesx && window.faewp && window.faedw && window.faewj &&
-                    window.farwpjsh && window.Image3 && window.farwy);
-        QVERIFY(window.faegy->isVisible());
-        QVERIFY(!window.farwy->isVisible());
+        QTRY_VERIFY(window.attributePanel() && window.itemPanel() && window.teamPanel() && window.generalsGuide() &&
+                    window.pickupGuide() && window.diagram() && window.webPanel());
+        QVERIFY(window.aboutPanel()->isVisible());
+        QVERIFY(!window.webPanel()->isVisible());
         QCOMPARE(largest(), 256);
-        QTRY_COMPARE(window.farwy->HomeView()->source(), QUrl(home));
+        QTRY_COMPARE(window.webPanel()->HomeView()->source(), QUrl(home));
         const QObjectList order = window.children();
         const auto below = [&](QWidget* a, QWidget* b) { return order.indexOf(a) < order.indexOf(b); };
-        for (QWidget* panel : {static_cast<QWidget*>(window.faesx), static_cast<QWidget*>(window.Image3)}) {
+        for (QWidget* panel : {static_cast<QWidget*>(window.attributePanel()), static_cast<QWidget*>(window.diagram())}) {
             QVERIFY(!panel->isVisible());
-            for (QWidget* above : {static_cast<QWidget*>(window.cmdwp), static_cast<QWidget*>(window.farwy),
-                                   static_cast<QWidget*>(window.notice)})
+            for (QWidget* above : {static_cast<QWidget*>(window.navButton(Nav::Items)), static_cast<QWidget*>(window.webPanel()),
+                                   static_cast<QWidget*>(window.noticeBar())})
                 QVERIFY(below(panel, above));
         }
-        QVERIFY(below(window.cmdexit, window.farwy) && below(window.farwy, window.notice));
+        QVERIFY(below(window.navButton(Nav::Exit), window.webPanel()) && below(window.webPanel(), window.noticeBar()));
         // Built once: the next click finds the same panel.
-        QWidget* const built = window.faesx;
-        window.cmdsx->click();
-        QCOMPARE(window.faesx, built);
-        QVERIFY(window.faesx->isVisible() && !window.faegy->isVisible());
+        QWidget* const built = window.attributePanel();
+        window.navButton(Nav::Attributes)->click();
+        QCOMPARE(window.attributePanel(), built);
+        QVERIFY(window.attributePanel()->isVisible() && !window.aboutPanel()->isVisible());
     }
     {
         // A click before the first paint builds them at once and reads the game as always.
-        MainWindow window(link, QStringLiteral("about:blank"), nullptr, later);
+        velmor::Session session(game);
+        MainWindow window(session, QStringLiteral("about:blank"), nullptr, later);
         const int lookups = game.lookups();
-        window.cmdsx->click();
-        QVERIFY(window.faesx && window.faesx->isVisibleTo(&window));
-        QVERIFY(!window.faegy->isVisibleTo(&window));
+        window.navButton(Nav::Attributes)->click();
+        QVERIFY(window.attributePanel() && window.attributePanel()->isVisibleTo(&window));
+        QVERIFY(!window.aboutPanel()->isVisibleTo(&window));
         QCOMPARE(game.lookups(), lookups + 1);
     }
     {
         // Built while the web panel covers the rest: nothing covered takes the keyboard.
-        MainWindow window(link, QStringLiteral("about:blank"), nullptr, later);
+        velmor::Session session(game);
+        MainWindow window(session, QStringLiteral("about:blank"), nullptr, later);
         window.Form_Load();
-        window.cmdwy->click();
-        QTRY_VERIFY(window.faesx);
-        QVERIFY(!window.faesx->isEnabled());
-        window.farwy->closeButton()->click();
-        QVERIFY(window.faesx->isEnabled());
+        window.navButton(Nav::Web)->click();
+        QTRY_VERIFY(window.attributePanel());
+        QVERIFY(!window.attributePanel()->isEnabled());
+        window.webPanel()->closeButton()->click();
+        QVERIFY(window.attributePanel()->isEnabled());
     }
 }
 
@@ -206,7 +211,7 @@ void MainWindowTest::navigation() {
     QFETCH(QString, visible);
     Fixture f;
     // Start from another panel, so every column of the table is exercised.
-    f.window.cmdbg->click();
+    f.window.navButton(Nav::Diagram)->click();
     auto* b = f.window.findChild<QPushButton*>(button);
     QVERIFY(b);
     QCOMPARE(b->text(), caption);
@@ -217,20 +222,20 @@ void MainWindowTest::navigation() {
 
 void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     Fixture f;
-    f.window.cmdsx->click();
-    f.window.cmdwy->click();
+    f.window.navButton(Nav::Attributes)->click();
+    f.window.navButton(Nav::Web)->click();
     VerifyClientSize(f.window, WebClient);
-    QVERIFY(f.window.farwy->isVisible());
+    QVERIFY(f.window.webPanel()->isVisible());
     // The web panel lies above everything, the navigation column included.
-    QCOMPARE(f.window.childAt(f.window.cmdwp->geometry().center()) == f.window.cmdwp, false);
-    QCOMPARE(f.window.farwy->geometry(), QRect(0, 0, 393, 377));
+    QCOMPARE(f.window.childAt(f.window.navButton(Nav::Items)->geometry().center()) == f.window.navButton(Nav::Items), false);
+    QCOMPARE(f.window.webPanel()->geometry(), QRect(0, 0, 393, 377));
     // The panels underneath keep their visibility, but nothing covered takes the keyboard.
     QCOMPARE(f.visibility(), QStringLiteral("01000001"));
     for (QWidget* covered :
-         {static_cast<QWidget*>(f.window.cmdwp), static_cast<QWidget*>(f.window.cmdexit),
-          static_cast<QWidget*>(f.window.faesx)})
+         {static_cast<QWidget*>(f.window.navButton(Nav::Items)), static_cast<QWidget*>(f.window.navButton(Nav::Exit)),
+          static_cast<QWidget*>(f.window.attributePanel())})
         QVERIFY(!covered->isEnabled());
-    QVERIFY(f.window.farwy->isEnabled());
+    QVERIFY(f.window.webPanel()->isEnabled());
     // Esc would press the covered attribute panel's protagonist button: it must not.
     f.game.start();
     const int lookups = f.game.lookups();
@@ -239,12 +244,12 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     QTest::keyClick(&f.window, Qt::Key_Escape);
     QCOMPARE(f.game.lookups(), lookups);
 
-    f.window.farwy->closeButton()->click();
+    f.window.webPanel()->closeButton()->click();
     VerifyClientSize(f.window, NormalClient);
     QCOMPARE(f.visibility(), QStringLiteral("01000000"));
-    QVERIFY(f.window.cmdwp->isEnabled());
-    QVERIFY(f.window.faesx->isEnabled());
-    QVERIFY(!f.window.cmdzw->isEnabled());
+    QVERIFY(f.window.navButton(Nav::Items)->isEnabled());
+    QVERIFY(f.window.attributePanel()->isEnabled());
+    QVERIFY(!f.window.navButton(Nav::GameStatus)->isEnabled());
     // With the web panel closed, Esc reaches the attribute panel again.
     QTest::keyClick(&f.window, Qt::Key_Escape);
     QCOMPARE(f.game.lookups(), lookups + 1);
@@ -252,21 +257,21 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
 
 void MainWindowTest::placeholderIsDisabled() {
     Fixture f;
-    QVERIFY(!f.window.cmdzw->isEnabled());
-    QVERIFY(f.window.cmdzw->text().isEmpty());
+    QVERIFY(!f.window.navButton(Nav::GameStatus)->isEnabled());
+    QVERIFY(f.window.navButton(Nav::GameStatus)->text().isEmpty());
     const QString before = f.visibility();
-    QTest::mouseClick(f.window.cmdzw, Qt::LeftButton);
+    QTest::mouseClick(f.window.navButton(Nav::GameStatus), Qt::LeftButton);
     QCOMPARE(f.visibility(), before);
 }
 
 void MainWindowTest::captionSurvivesOtherPanels() {
     Fixture f;
-    f.window.cmdwp->click();
-    f.window.faewp->setTitle(velmor::captions::ItemAddFailed);
-    f.window.cmdgy->click();
-    f.window.cmdbg->click();
-    f.window.cmdwp->click();
-    QCOMPARE(f.window.faewp->title(), velmor::captions::ItemAddFailed);
+    f.window.navButton(Nav::Items)->click();
+    f.window.itemPanel()->setTitle(velmor::captions::ItemAddFailed);
+    f.window.navButton(Nav::About)->click();
+    f.window.navButton(Nav::Diagram)->click();
+    f.window.navButton(Nav::Items)->click();
+    QCOMPARE(f.window.itemPanel()->title(), velmor::captions::ItemAddFailed);
 }
 
 void MainWindowTest::editorPanelsReadTheGame_data() {
@@ -295,7 +300,7 @@ void MainWindowTest::editorPanelsReadTheGame() {
 void MainWindowTest::exitClosesTheWindow() {
     Fixture f;
     QVERIFY(f.window.isVisible());
-    f.window.cmdexit->click();
+    f.window.navButton(Nav::Exit)->click();
     QVERIFY(!f.window.isVisible());
 }
 
@@ -314,13 +319,13 @@ void MainWindowTest::memberButtonsFollowTheTeamPanel() {
     Fixture f;
     f.game.start();
     SeedTeam(f.game);
-    f.window.cmdsx->click();
-    velmor::AttributePanel* panel = f.window.faesx;
+    f.window.navButton(Nav::Attributes)->click();
+    velmor::AttributePanel* panel = f.window.attributePanel();
 
     // The member button reads the team back through the team panel and, as slot 2 holds a
     // character there, brings slot 2's save button into place.
     panel->personButton(2)->click();
-    QCOMPARE(f.window.faedw->selectedEntry(2), 10);
+    QCOMPARE(f.window.teamPanel()->selectedEntry(2), 10);
     QCOMPARE(panel->saveButton(2)->x(), 256);
     QCOMPARE(panel->saveButton(0)->x(), -67);
     QCOMPARE(panel->heldBox(1)->text(), QStringLiteral("630"));
@@ -335,24 +340,24 @@ void MainWindowTest::emptyingATeamListStopsLaterHolds() {
     Fixture f;
     f.game.start();
     SeedTeam(f.game);
-    f.window.cmddw->click();
-    velmor::AttributePanel* panel = f.window.faesx;
+    f.window.navButton(Nav::Team)->click();
+    velmor::AttributePanel* panel = f.window.attributePanel();
     panel->cmdsxbc_Click();
     panel->cmdsxbc1_Click();
     panel->cmdsxbc2_Click();
-    QVERIFY(f.window.holds->tick(0)->isActive());
-    QVERIFY(f.window.holds->tick(1)->isActive());
-    QVERIFY(f.window.holds->tick(2)->isActive());
+    QVERIFY(f.window.session().holds().tick(0)->isActive());
+    QVERIFY(f.window.session().holds().tick(1)->isActive());
+    QVERIFY(f.window.session().holds().tick(2)->isActive());
 
     // The user chooses 空 in list 2: slot 2's hold and the later ones stop at once.
-    velmor::MemberList* list2 = f.window.faedw->list(2);
+    velmor::MemberList* list2 = f.window.teamPanel()->list(2);
     list2->setCurrentIndex(0);
     emit list2->chosen(0);
-    QVERIFY(!f.window.holds->tick(2)->isActive());
-    QVERIFY(f.window.holds->tick(1)->isActive());
-    QVERIFY(f.window.holds->tick(0)->isActive());
+    QVERIFY(!f.window.session().holds().tick(2)->isActive());
+    QVERIFY(f.window.session().holds().tick(1)->isActive());
+    QVERIFY(f.window.session().holds().tick(0)->isActive());
     // The stop timer runs on; only the tick is switched off.
-    QVERIFY(f.window.holds->stop(2)->isActive());
+    QVERIFY(f.window.session().holds().stop(2)->isActive());
 }
 
 void MainWindowTest::refusalNoticeOncePerCause_data() {
@@ -380,7 +385,7 @@ void MainWindowTest::refusalNoticeOncePerCause() {
     QFETCH(QString, caption);
     namespace notices = velmor::notices;
     Fixture f;
-    velmor::NoticeBar* notice = f.window.notice;
+    velmor::NoticeBar* notice = f.window.noticeBar();
     auto* frame = f.window.findChild<QGroupBox*>(panel == "cmdsx"   ? "faesx"
                                                  : panel == "cmdwp" ? "faewp"
                                                                     : "faedw");
@@ -406,7 +411,7 @@ void MainWindowTest::refusalNoticeOncePerCause() {
     QCOMPARE(notice->text(), text);
     // Over the bottom of the panel area, in front of the panel, the navigation column free.
     QCOMPARE(notice->geometry().bottom(), NormalClient.height() - 1);
-    QCOMPARE(notice->geometry().right(), f.window.cmdwp->x() - 8);
+    QCOMPARE(notice->geometry().right(), f.window.navButton(Nav::Items)->x() - 8);
     // The frame's caption above it stays in sight.
     QVERIFY(notice->y() >= 16);
     QCOMPARE(f.window.childAt(notice->geometry().center()), notice->noticeText);

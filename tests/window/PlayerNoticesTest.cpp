@@ -70,25 +70,65 @@ private slots:
         QVERIFY(notices::Refusal(OpenRefusal::None, {}).isEmpty());
     }
 
+    // The game's end: no signal's number, the holds' truth, and the way back only where it is
+    // the only one.
     void gameEnded_data() {
         QTest::addColumn<bool>("bySignal");
         QTest::addColumn<int>("number");
         QTest::addColumn<bool>("soon");
+        QTest::addColumn<bool>("holds");
+        QTest::addColumn<RefusalFacts>("facts");
         QTest::addColumn<QString>("first");
-        QTest::newRow("status 3, at once") << false << 3 << true << "游戏已退出，状态 3。";
-        QTest::newRow("status 0, later") << false << 0 << false << "游戏已退出，状态 0。";
-        QTest::newRow("signal 9") << true << 9 << false << "游戏已退出，被信号 9 终止。";
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("never");
+        const QString run = notices::RunCommand;
+        const QString stop = QStringLiteral("Ctrl+Alt+S");
+        const QString again = QStringLiteral("游戏再次启动后，它们会继续写入游戏");
+        const QString finds = QStringLiteral("Velmor 会自己找到它");
+        const RefusalFacts noYama{false, -1, false};
+        const RefusalFacts scope1{false, 1, false};
+        const RefusalFacts scope1Root{false, 1, true};
+        QTest::newRow("status 3, at once")
+            << false << 3 << true << false << noYama << "游戏已退出（退出状态 3）。"
+            << QStringList{QStringLiteral("终端"), finds} << QStringList{run, stop};
+        QTest::newRow("status 0, later, no hold")
+            << false << 0 << false << false << noYama << "游戏已退出。" << QStringList{finds}
+            << QStringList{QStringLiteral("终端"), QStringLiteral("状态"), run, stop};
+        QTest::newRow("killed: no number, holds go on into the next game")
+            << true << 15 << false << true << noYama << "游戏已退出。"
+            << QStringList{again, stop, finds}
+            << QStringList{QStringLiteral("15"), QStringLiteral("信号"), run};
+        QTest::newRow("Yama scope 1: only a game started through Velmor")
+            << true << 9 << false << true << scope1 << "游戏已退出。" << QStringList{stop, run}
+            << QStringList{again, finds, QStringLiteral("9")};
+        QTest::newRow("Yama scope 1 as root: reaches any game")
+            << false << 0 << false << true << scope1Root << "游戏已退出。"
+            << QStringList{again, stop, finds} << QStringList{run};
     }
     void gameEnded() {
         QFETCH(bool, bySignal);
         QFETCH(int, number);
         QFETCH(bool, soon);
+        QFETCH(bool, holds);
+        QFETCH(RefusalFacts, facts);
         QFETCH(QString, first);
-        const QString text = notices::GameEnded(bySignal, number, soon);
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, never);
+        const QString text = notices::GameEnded(bySignal, number, soon, holds, facts);
         QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), first);
-        // A game that could not run sends the player to the terminal to see why.
-        QCOMPARE(text.contains(QStringLiteral("终端")), soon);
-        QVERIFY(text.contains(notices::RunCommand));
+        for (const QString& s : says)
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in: ") + text));
+        for (const QString& s : never)
+            QVERIFY2(!text.contains(s), qPrintable(s + QStringLiteral(" in: ") + text));
+    }
+
+    // How to start the game, per platform.
+    void noGame() {
+        const QString linux = notices::NoGame(RefusalFacts{false, 1, false});
+        QVERIFY(linux.contains(notices::RunCommand));
+        const QString windows = notices::NoGame(RefusalFacts{true, -1, false});
+        QVERIFY(windows.contains(QStringLiteral("请先启动游戏")));
+        QVERIFY(!windows.contains(QStringLiteral("--run")));
     }
 };
 

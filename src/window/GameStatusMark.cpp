@@ -1,0 +1,85 @@
+#include "GameStatusMark.h"
+
+#include "session/Session.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace velmor::statusmark {
+
+namespace {
+
+constexpr int MarkSize = 10;
+
+struct Look {
+    const QString& text;
+    const QString& said;
+    QColor mark;
+};
+
+// Grey while looking, red without a game, green with one, amber when it was refused.
+Look LookOf(GameStatus::Kind kind) {
+    switch (kind) {
+    case GameStatus::NotFound:
+        return {notices::status::NotFound, notices::status::NotFoundSaid, QColor(200, 40, 40)};
+    case GameStatus::Found:
+        return {notices::status::Found, notices::status::FoundSaid, QColor(30, 160, 60)};
+    case GameStatus::Refused:
+        return {notices::status::Refused, notices::status::RefusedSaid, QColor(230, 150, 0)};
+    case GameStatus::Unknown:
+        break;
+    }
+    return {notices::status::Looking, notices::status::LookingSaid, QColor(140, 140, 140)};
+}
+
+QIcon Mark(const QColor& colour) {
+    QPixmap dot(MarkSize, MarkSize);
+    dot.fill(Qt::transparent);
+    QPainter p(&dot);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(150), 1));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0.5, 0.5, MarkSize - 1, MarkSize - 1));
+    p.end();
+    QIcon icon;
+    // The button is disabled: its mark keeps its colour instead of Qt's greyed copy.
+    icon.addPixmap(dot, QIcon::Normal);
+    icon.addPixmap(dot, QIcon::Disabled);
+    return icon;
+}
+
+} // namespace
+
+void Prepare(QPushButton* mark) {
+    mark->setIconSize(QSize(MarkSize, MarkSize));
+    QPalette p = mark->palette();
+    p.setColor(QPalette::Disabled, QPalette::ButtonText,
+               p.color(QPalette::Active, QPalette::ButtonText));
+    mark->setPalette(p);
+}
+
+void Show(QPushButton* mark, const GameStatus& status, const notices::RefusalFacts& facts) {
+    const Look look = LookOf(status.kind);
+    mark->setText(look.text);
+    mark->setIcon(Mark(look.mark));
+    mark->setAccessibleName(look.said);
+    QString why;
+    switch (status.kind) {
+    case GameStatus::NotFound:
+        why = notices::NoGame(facts);
+        break;
+    case GameStatus::Refused:
+        why = notices::Refusal(status.cause, facts);
+        break;
+    default:
+        why = look.said;
+        break;
+    }
+    mark->setToolTip(why);
+    mark->setAccessibleDescription(why);
+}
+
+} // namespace velmor::statusmark
