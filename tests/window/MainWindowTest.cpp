@@ -31,6 +31,8 @@
 #include <QTextBrowser>
 #include <QWindow>
 #include <QtTest>
+#include <QAccessible>
+#include <functional>
 
 using Nav = velmor::MainWindow::Nav;
 
@@ -45,7 +47,9 @@ private slots:
     void navigation_data();
     void navigation();
     void webPanelGrowsTheWindowAndRestoresIt();
-    void placeholderIsDisabled();
+    void statusMarkShowsTheGame();
+    void noGameNoticeOnce();
+    void gameEndedNotice();
     void captionSurvivesOtherPanels();
     void editorPanelsReadTheGame_data();
     void editorPanelsReadTheGame();
@@ -108,8 +112,13 @@ void MainWindowTest::startsWithTheAboutPanel() {
     const auto below = [&](QObject* a, QObject* b) { return order.indexOf(a) < order.indexOf(b); };
     QVERIFY(below(f.window.attributePanel(), f.window.navButton(Nav::Items)) && below(f.window.navButton(Nav::Exit), f.window.webPanel()) &&
             below(f.window.webPanel(), f.window.noticeBar()));
-    // Nothing touches the game until an editor is opened.
-    QCOMPARE(f.game.lookups(), 0);
+    // Nothing reads or writes the game until an editor is opened (the status only looks for its
+    // window, and only once the window is on the screen).
+    QVERIFY(f.game.log().empty());
+    // A fixed size: no maximize button.
+    QVERIFY(!(f.window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(f.window.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 // The program builds only the page shown at start before its first paint; the other panels
@@ -238,11 +247,11 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     QVERIFY(f.window.webPanel()->isEnabled());
     // Esc would press the covered attribute panel's protagonist button: it must not.
     f.game.start();
-    const int lookups = f.game.lookups();
+    const std::size_t reads = f.game.reads().size();
     QApplication::setActiveWindow(&f.window);
     QVERIFY(QTest::qWaitForWindowActive(&f.window));
     QTest::keyClick(&f.window, Qt::Key_Escape);
-    QCOMPARE(f.game.lookups(), lookups);
+    QCOMPARE(f.game.reads().size(), reads);
 
     f.window.webPanel()->closeButton()->click();
     VerifyClientSize(f.window, NormalClient);
@@ -252,16 +261,122 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     QVERIFY(!f.window.navButton(Nav::GameStatus)->isEnabled());
     // With the web panel closed, Esc reaches the attribute panel again.
     QTest::keyClick(&f.window, Qt::Key_Escape);
-    QCOMPARE(f.game.lookups(), lookups + 1);
+    QVERIFY(f.game.reads().size() > reads);
 }
 
-void MainWindowTest::placeholderIsDisabled() {
+namespace {
+// What a screen reader reads of a widget.
+QString Spoken(QWidget* w, QAccessible::Text what = QAccessible::Name) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(what) : QString();
+}
+} // namespace
+
+// The placeholder shows the game's status and stays disabled: a click does nothing.
+void MainWindowTest::statusMarkShowsTheGame() {
+    namespace st = velmor::notices::status;
+    namespace notices = velmor::notices;
     Fixture f;
-    QVERIFY(!f.window.navButton(Nav::GameStatus)->isEnabled());
-    QVERIFY(f.window.navButton(Nav::GameStatus)->text().isEmpty());
+    QPushButton* mark = f.window.statusMark();
+    QCOMPARE(mark->objectName(), QStringLiteral("cmdzw"));
+    QVERIFY(!mark->isEnabled());
+    QCOMPARE(mark->text(), st::Looking);
+    QCOMPARE(Spoken(mark), st::LookingSaid);
     const QString before = f.visibility();
-    QTest::mouseClick(f.window.navButton(Nav::GameStatus), Qt::LeftButton);
+    QTest::mouseClick(mark, Qt::LeftButton);
     QCOMPARE(f.visibility(), before);
+
+    // Watched once the window is on the screen, about once a second, and not while hidden.
+    QTRY_VERIFY(f.session.statusProbe().isActive());
+    QCOMPARE(f.session.statusProbe().interval(), 1000);
+    QCOMPARE(mark->text(), st::NotFound);
+    QCOMPARE(Spoken(mark), st::NotFoundSaid);
+    QCOMPARE(mark->toolTip(), notices::NoGame(notices::RefusalFactsHere()));
+
+    // An editor's attach the team and member reads rely on: no look changes it, and no look
+    // reads or writes a byte.
+    f.game.start();
+    f.window.navButton(Nav::Attributes)->click();
+    const mdlvr::ProcessHandle attached = f.session.link().gameProcess();
+    QVERIFY(attached != 0);
+    const std::size_t accesses = f.game.log().size();
+    const int lookups = f.game.lookups();
+    struct Step {
+        const char* what;
+        std::function<void()> make;
+        QString text, said;
+    };
+    const std::vector<Step> steps{
+        {"found", [] {}, st::Found, st::FoundSaid},
+        {"refused", [&] { f.game.refuseOpen(true, mdlvr::OpenRefusal::OtherUser); }, st::Refused,
+         st::RefusedSaid},
+        {"ended", [&] { f.game.refuseOpen(false); f.game.stop(); }, st::NotFound, st::NotFoundSaid},
+        {"started again", [&] { f.game.start(); }, st::Found, st::FoundSaid},
+    };
+    for (const Step& step : steps) {
+        step.make();
+        const int handles = f.game.openHandles();
+        f.session.probeGame();
+        QVERIFY2(mark->text() == step.text, step.what);
+        QVERIFY2(Spoken(mark) == step.said, step.what);
+        QVERIFY2(f.session.link().gameProcess() == attached, step.what);
+        // Its open was closed at once.
+        QVERIFY2(f.game.openHandles() == handles, step.what);
+    }
+    QCOMPARE(f.game.lookups(), lookups + int(steps.size()));
+    QCOMPARE(f.game.log().size(), accesses);
+
+    // The refusal's reason is the mark's tooltip, and the notice says it (once per cause).
+    f.game.refuseOpen(true, mdlvr::OpenRefusal::NotTheGame);
+    f.session.probeGame();
+    const QString why = notices::Refusal(mdlvr::OpenRefusal::NotTheGame, notices::RefusalFactsHere());
+    QCOMPARE(mark->toolTip(), why);
+    QCOMPARE(Spoken(mark, QAccessible::Description), why);
+    QCOMPARE(f.window.noticeBar()->text(), why);
+
+    f.window.hide();
+    QVERIFY(!f.session.statusProbe().isActive());
+    f.window.show();
+    QVERIFY(f.session.statusProbe().isActive());
+}
+
+// The first editor opened without a game says how to start it, once a run; with the game
+// found, nothing is said.
+void MainWindowTest::noGameNoticeOnce() {
+    namespace notices = velmor::notices;
+    Fixture f;
+    velmor::NoticeBar* notice = f.window.noticeBar();
+    f.game.start();
+    f.window.navButton(Nav::Items)->click();
+    QVERIFY(!notice->isVisible());
+    f.game.stop();
+    f.window.navButton(Nav::Attributes)->click();
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), notices::NoGame(notices::RefusalFactsHere()));
+    notice->noticeClose->click();
+    for (Nav editor : {Nav::Items, Nav::Team, Nav::Attributes})
+        f.window.navButton(editor)->click();
+    QVERIFY(!notice->isVisible());
+}
+
+// The game's end while a hold runs: the notice tells what the holds go on doing.
+void MainWindowTest::gameEndedNotice() {
+    namespace notices = velmor::notices;
+    Fixture f;
+    f.game.start();
+    f.window.navButton(Nav::Attributes)->click();
+    f.window.attributePanel()->heldBox(1)->setText(QStringLiteral("500"));
+    f.window.attributePanel()->cmdsxbc_Click();
+    QVERIFY(f.session.holdsRunning());
+    f.game.stop();
+    f.session.gameHasEnded(true, 15, false);
+    const QString text = f.window.noticeBar()->text();
+    QCOMPARE(text, notices::GameEnded(true, 15, false, true, notices::RefusalFactsHere()));
+    QVERIFY(text.startsWith(QStringLiteral("游戏已退出")));
+    QVERIFY(!text.contains(QStringLiteral("15")));
+    QVERIFY(text.contains(QStringLiteral("Ctrl+Alt+S")));
+    // The holds go on: they write into the game as soon as it is there again.
+    QVERIFY(f.session.holdsRunning());
 }
 
 void MainWindowTest::captionSurvivesOtherPanels() {
@@ -293,7 +408,7 @@ void MainWindowTest::editorPanelsReadTheGame() {
     Fixture f;
     f.game.start();
     f.window.findChild<QPushButton*>(button)->click();
-    QCOMPARE(f.game.lookups() > 0, attaches);
+    QCOMPARE(!f.game.reads().empty(), attaches);
     QVERIFY(f.game.writes().empty());
 }
 
@@ -433,9 +548,10 @@ void MainWindowTest::refusalNoticeOncePerCause() {
     QCOMPARE(notice->text(), notices::Refusal(other, notices::RefusalFactsHere()));
     notice->noticeClose->click();
 
+    // No game window at all: no refusal, but (the first time) how to start the game.
     f.game.stop();
     again();
-    QVERIFY(!notice->isVisible());
+    QCOMPARE(notice->text(), notices::NoGame(notices::RefusalFactsHere()));
     QCOMPARE(frame->title(), caption);
 }
 
