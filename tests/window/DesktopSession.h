@@ -63,13 +63,17 @@ public:
     qulonglong waitForClientSize(QSize size, int timeoutMs = 10000);
 
     QProcess& velmor() { return velmor_; }
+    // What velmor gets: this session's display and runtime folder (another velmor started with
+    // it is a second start of the same user on the same desktop).
+    QProcessEnvironment environment() const;
+    QString runtimeDir() const { return runtimeDir_.path(); }
+    xcb_connection_t* connection() const { return connection_; }
     // Whether a browser process of the engine runs below velmor.
     bool browserProcessRuns() const;
     // Whether Velmor's own process has the browser engine's library in its memory.
     bool engineLibraryLoaded() const;
 
 private:
-    QProcessEnvironment environment() const;
     static void stop(QProcess& p);
 
     QTemporaryDir runtimeDir_;
