@@ -78,7 +78,10 @@ void Show(QPushButton* mark, const GameStatus& status, const notices::RefusalFac
         why = look.said;
         break;
     }
-    mark->setToolTip(why);
+    // As rich text, so that Qt wraps the long lines of a reason instead of running off the
+    // screen.
+    mark->setToolTip(QStringLiteral("<p>") + why.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                     QStringLiteral("</p>"));
     mark->setAccessibleDescription(why);
 }
 

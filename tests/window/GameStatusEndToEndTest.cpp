@@ -138,9 +138,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(look(), st::Refused, 5000);
             QCOMPARE(session_.status().cause, mdlvr::OpenRefusal::NotTheGame);
             QCOMPARE(Spoken(mark), st::RefusedSaid);
-            QCOMPARE(mark->toolTip(),
-                     velmor::notices::Refusal(mdlvr::OpenRefusal::NotTheGame,
-                                              velmor::notices::RefusalFactsHere()));
+            const QString why = velmor::notices::Refusal(mdlvr::OpenRefusal::NotTheGame,
+                                                         velmor::notices::RefusalFactsHere());
+            QCOMPARE(QAccessible::queryAccessibleInterface(mark)->text(QAccessible::Description), why);
         }
         QTRY_COMPARE_WITH_TIMEOUT(look(), st::NotFound, 5000);
 

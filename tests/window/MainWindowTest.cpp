@@ -291,7 +291,8 @@ void MainWindowTest::statusMarkShowsTheGame() {
     QCOMPARE(f.session.statusProbe().interval(), 1000);
     QCOMPARE(mark->text(), st::NotFound);
     QCOMPARE(Spoken(mark), st::NotFoundSaid);
-    QCOMPARE(mark->toolTip(), notices::NoGame(notices::RefusalFactsHere()));
+    QCOMPARE(Spoken(mark, QAccessible::Description), notices::NoGame(notices::RefusalFactsHere()));
+    QVERIFY(mark->toolTip().contains(QStringLiteral("velmor --run -- &lt;游戏命令&gt;")));
 
     // An editor's attach the team and member reads rely on: no look changes it, and no look
     // reads or writes a byte.
@@ -330,8 +331,8 @@ void MainWindowTest::statusMarkShowsTheGame() {
     f.game.refuseOpen(true, mdlvr::OpenRefusal::NotTheGame);
     f.session.probeGame();
     const QString why = notices::Refusal(mdlvr::OpenRefusal::NotTheGame, notices::RefusalFactsHere());
-    QCOMPARE(mark->toolTip(), why);
     QCOMPARE(Spoken(mark, QAccessible::Description), why);
+    QVERIFY(mark->toolTip().contains(why.section(QLatin1Char('\n'), 0, 0).toHtmlEscaped()));
     QCOMPARE(f.window.noticeBar()->text(), why);
 
     f.window.hide();
