@@ -240,6 +240,9 @@ void MainWindow::buildPanels() {
             panel->stackUnder(first);
         panel->hide();
         panels_[static_cast<std::size_t>(row.panel)] = panel;
+        // A panel with something to tell that its caption cannot say asks for a notice.
+        if (panel->metaObject()->indexOfSignal("noticeRequested(QString)") >= 0)
+            connect(panel, SIGNAL(noticeRequested(QString)), this, SLOT(ShowNotice(QString)));
     }
     // The web panel comes with them (opening it builds them first), so none is built while it
     // covers the rest; built with the window, it comes after the navigation column instead.

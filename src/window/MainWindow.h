@@ -77,10 +77,11 @@ public:
     NoticeBar* noticeBar() const { return notice_; }
     Session& session() const { return session_; }
 
-    // Shows a notice in the window (one shown before is replaced).
+public slots:
+    // Shows a notice in the window (one shown before is replaced). Every panel's
+    // noticeRequested(QString) is connected to it.
     void ShowNotice(const QString& text);
 
-public slots:
     void cmdwp_Click();
     void cmdsx_Click();
     void cmddw_Click();
