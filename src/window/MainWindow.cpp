@@ -255,7 +255,6 @@ void MainWindow::buildPanels() {
     attributePanel()->setTeamSelection(teamSelection_.get());
     connect(teamPanel(), &TeamPanel::memberHoldsStopped, &session_, &Session::stopMemberHolds,
             Qt::DirectConnection);
-    connect(attributePanel(), &AttributePanel::noticeRequested, this, &MainWindow::ShowNotice);
 }
 
 void MainWindow::whenFirstPainted(QObject* context, std::function<void()> step) {

@@ -49,6 +49,7 @@ private slots:
     void webPanelGrowsTheWindowAndRestoresIt();
     void statusMarkShowsTheGame();
     void noGameNoticeOnce();
+    void panelNoticesReachTheBar();
     void gameEndedNotice();
     void captionSurvivesOtherPanels();
     void editorPanelsReadTheGame_data();
@@ -358,6 +359,15 @@ void MainWindowTest::noGameNoticeOnce() {
     for (Nav editor : {Nav::Items, Nav::Team, Nav::Attributes})
         f.window.navButton(editor)->click();
     QVERIFY(!notice->isVisible());
+}
+
+// A panel's own notice (the attribute panel's empty team slot, say) comes to the notice bar.
+void MainWindowTest::panelNoticesReachTheBar() {
+    Fixture f;
+    const QString text = QStringLiteral("队员三的位置是空的");
+    emit f.window.attributePanel()->noticeRequested(text);
+    QVERIFY(f.window.noticeBar()->isVisible());
+    QCOMPARE(f.window.noticeBar()->text(), text);
 }
 
 // The game's end while a hold runs: the notice tells what the holds go on doing.
