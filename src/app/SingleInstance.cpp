@@ -75,7 +75,8 @@ std::string InstanceFolder() {
     const uid_t uid = ::geteuid();
     const passwd* user = ::getpwuid(uid);
     const char* temp = std::getenv("TMPDIR");
-    return RuntimeDirFor(uid, user ? user->pw_name : "", "/run/user", temp && *temp ? temp : "/tmp");
+    return RuntimeDirFor(uid, user ? user->pw_name : "", "/run/user",
+                         temp && *temp ? temp : "/tmp");
 }
 
 InstanceLock::~InstanceLock() {
@@ -149,8 +150,7 @@ bool RaiseListener::Listen() {
     // Only the lock's holder gets here: a socket file there is a dead Velmor's.
     ::unlink(address.sun_path);
     const mode_t before = ::umask(0077);
-    const bool bound =
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::umask(before);
     if (!bound || ::listen(fd, 4) != 0) {
         ::close(fd);

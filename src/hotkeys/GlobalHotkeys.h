@@ -30,7 +30,9 @@ inline constexpr std::array<KeyName, 2> Keys{{
 inline constexpr const KeyName& KeyOf(Hotkey key) {
     return key == Keys[0].key ? Keys[0] : Keys[1];
 }
-inline const char* KeyText(Hotkey key) { return KeyOf(key).text; }
+inline const char* KeyText(Hotkey key) {
+    return KeyOf(key).text;
+}
 // Every key's name in a row: "Ctrl+Alt+H and Ctrl+Alt+S".
 inline std::string AllKeysText() {
     std::string all;

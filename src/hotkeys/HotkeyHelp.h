@@ -16,7 +16,8 @@ inline std::string HelpText() {
         name.resize(Column, ' ');
         std::string help = k.help;
         // Continuation lines stand under the first line's text.
-        for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+        for (std::size_t at = help.find('\n'); at != std::string::npos;
+             at = help.find('\n', at + 1))
             help.insert(at + 1, Column, ' ');
         text += name + help + "\n";
     }

@@ -25,7 +25,9 @@ Session::Session(mdlvr::ProcessBackend& backend, QObject* parent)
     connect(&probe_, &QTimer::timeout, this, &Session::probeGame);
 }
 
-Session::~Session() { link_.setRefusalWatcher({}); }
+Session::~Session() {
+    link_.setRefusalWatcher({});
+}
 
 bool Session::holdsRunning() const {
     for (int row = 0; row < Holds::Rows; ++row)

@@ -80,7 +80,8 @@ void Show(QPushButton* mark, const GameStatus& status, const notices::RefusalFac
     }
     // As rich text, so that Qt wraps the long lines of a reason instead of running off the
     // screen.
-    mark->setToolTip(QStringLiteral("<p>") + why.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+    mark->setToolTip(QStringLiteral("<p>") +
+                     why.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                      QStringLiteral("</p>"));
     mark->setAccessibleDescription(why);
 }

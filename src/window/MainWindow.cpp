@@ -5,7 +5,6 @@
 #include "GameStatusMark.h"
 #include "NoticeBar.h"
 #include "PlayerNotices.h"
-
 #include "attributes/AttributePanel.h"
 #include "attributes/TeamSelection.h"
 #include "guides/GuidePanels.h"
@@ -21,7 +20,6 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
-
 #include <future>
 #include <system_error>
 
@@ -73,7 +71,9 @@ struct StartPictures {
     std::vector<QImage> icon;
 };
 
-StartPictures DrawStartPictures() { return {pictures::AboutImage(), pictures::AppIconImages()}; }
+StartPictures DrawStartPictures() {
+    return {pictures::AboutImage(), pictures::AppIconImages()};
+}
 
 // The team editor as the attribute panel's member buttons see it.
 class TeamPanelSelection final : public TeamSelection {
@@ -88,8 +88,7 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(Session& session, const QString& homePageUrl, QWidget* parent,
-                       Panels panels)
+MainWindow::MainWindow(Session& session, const QString& homePageUrl, QWidget* parent, Panels panels)
     : QWidget(parent), session_(session), homePageUrl_(homePageUrl) {
     look::InstallFontSubstitutions();
     // The about page's picture and the icon take a fair part of the time before the first
@@ -220,13 +219,16 @@ void MainWindow::buildPanels() {
         QWidget* (*make)(MainWindow&);
     };
     static const PanelRow rows[] = {
-        {Panel::Diagram, 0, -120, 4830, 3945, [](MainWindow& w) -> QWidget* { return new DiagramPicture(&w); }},
+        {Panel::Diagram, 0, -120, 4830, 3945,
+         [](MainWindow& w) -> QWidget* { return new DiagramPicture(&w); }},
         {Panel::Team, 0, 0, 4815, 3615,
          [](MainWindow& w) -> QWidget* { return new TeamPanel(w.session_.link(), &w); }},
         {Panel::Items, 0, 0, 4815, 3615,
          [](MainWindow& w) -> QWidget* { return new ItemPanel(w.session_.link(), &w); }},
-        {Panel::Pickup, 0, 0, 4815, 3615, [](MainWindow& w) -> QWidget* { return new PickupGuidePanel(&w); }},
-        {Panel::Generals, 0, 0, 4935, 3735, [](MainWindow& w) -> QWidget* { return new GeneralsGuidePanel(&w); }},
+        {Panel::Pickup, 0, 0, 4815, 3615,
+         [](MainWindow& w) -> QWidget* { return new PickupGuidePanel(&w); }},
+        {Panel::Generals, 0, 0, 4935, 3735,
+         [](MainWindow& w) -> QWidget* { return new GeneralsGuidePanel(&w); }},
         {Panel::Attributes, 0, 0, 4815, 3615,
          [](MainWindow& w) -> QWidget* {
              return new AttributePanel(w.session_.link(), w.session_.holds(), &w);
@@ -289,12 +291,15 @@ void MainWindow::hideEvent(QHideEvent* e) {
     session_.watchGame(false);
 }
 
-void MainWindow::ShowNotice(const QString& text) { notice_->showText(text); }
+void MainWindow::ShowNotice(const QString& text) {
+    notice_->showText(text);
+}
 
 void MainWindow::refusalNoticed(int cause) {
     if (!refusalsTold_.insert(cause).second)
         return;
-    ShowNotice(notices::Refusal(static_cast<mdlvr::OpenRefusal>(cause), notices::RefusalFactsHere()));
+    ShowNotice(
+        notices::Refusal(static_cast<mdlvr::OpenRefusal>(cause), notices::RefusalFactsHere()));
 }
 
 void MainWindow::gameEnded(bool bySignal, int number, bool soon) {
@@ -306,7 +311,9 @@ void MainWindow::showStatus(const GameStatus& status) {
     statusmark::Show(statusMark(), status, notices::RefusalFactsHere());
 }
 
-void MainWindow::setClientSizeTwips(int width, int height) { setFixedSize(Tw(width), Tw(height)); }
+void MainWindow::setClientSizeTwips(int width, int height) {
+    setFixedSize(Tw(width), Tw(height));
+}
 
 void MainWindow::Form_Load() {
     show();
@@ -320,22 +327,30 @@ void MainWindow::bringToFront() {
     activateWindow();
 }
 
-ItemPanel* MainWindow::itemPanel() const { return static_cast<ItemPanel*>(panel(Panel::Items)); }
+ItemPanel* MainWindow::itemPanel() const {
+    return static_cast<ItemPanel*>(panel(Panel::Items));
+}
 AttributePanel* MainWindow::attributePanel() const {
     return static_cast<AttributePanel*>(panel(Panel::Attributes));
 }
-TeamPanel* MainWindow::teamPanel() const { return static_cast<TeamPanel*>(panel(Panel::Team)); }
+TeamPanel* MainWindow::teamPanel() const {
+    return static_cast<TeamPanel*>(panel(Panel::Team));
+}
 GeneralsGuidePanel* MainWindow::generalsGuide() const {
     return static_cast<GeneralsGuidePanel*>(panel(Panel::Generals));
 }
 PickupGuidePanel* MainWindow::pickupGuide() const {
     return static_cast<PickupGuidePanel*>(panel(Panel::Pickup));
 }
-AboutPanel* MainWindow::aboutPanel() const { return static_cast<AboutPanel*>(panel(Panel::About)); }
+AboutPanel* MainWindow::aboutPanel() const {
+    return static_cast<AboutPanel*>(panel(Panel::About));
+}
 DiagramPicture* MainWindow::diagram() const {
     return static_cast<DiagramPicture*>(panel(Panel::Diagram));
 }
-WebPanel* MainWindow::webPanel() const { return static_cast<WebPanel*>(panel(Panel::Web)); }
+WebPanel* MainWindow::webPanel() const {
+    return static_cast<WebPanel*>(panel(Panel::Web));
+}
 
 void MainWindow::showPanel(Panel shown, bool hideWebPanel) {
     buildPanels();
@@ -375,10 +390,18 @@ void MainWindow::cmddw_Click() {
     });
 }
 
-void MainWindow::cmdwj_Click() { showPanel(Panel::Generals); }
-void MainWindow::cmdzw2_Click() { showPanel(Panel::Pickup); }
-void MainWindow::cmdbg_Click() { showPanel(Panel::Diagram); }
-void MainWindow::cmdgy_Click() { showPanel(Panel::About, false); }
+void MainWindow::cmdwj_Click() {
+    showPanel(Panel::Generals);
+}
+void MainWindow::cmdzw2_Click() {
+    showPanel(Panel::Pickup);
+}
+void MainWindow::cmdbg_Click() {
+    showPanel(Panel::Diagram);
+}
+void MainWindow::cmdgy_Click() {
+    showPanel(Panel::About, false);
+}
 
 void MainWindow::cmdwy_Click() {
     buildPanels();
@@ -424,7 +447,8 @@ bool MainWindow::event(QEvent* e) {
 void MainWindow::fixLegacyTitle() {
 #if defined(VELMOR_X11_TITLE)
     // Only Qt's own X11 platform (the offscreen one answers the same question differently).
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !testAttribute(Qt::WA_WState_Created))
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        !testAttribute(Qt::WA_WState_Created))
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -444,6 +468,8 @@ void MainWindow::fixLegacyTitle() {
 #endif
 }
 
-void MainWindow::cmdexit_Click() { close(); }
+void MainWindow::cmdexit_Click() {
+    close();
+}
 
 } // namespace velmor

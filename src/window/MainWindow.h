@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -38,7 +37,18 @@ public:
     // or on the first click that needs them, whichever comes first.
     enum class Panels { Now, AfterFirstPaint };
     // The navigation column, top to bottom (cmdwp … cmdexit); GameStatus is cmdzw.
-    enum class Nav { Items, Attributes, Team, GameStatus, Web, Pickup, Diagram, Generals, About, Exit };
+    enum class Nav {
+        Items,
+        Attributes,
+        Team,
+        GameStatus,
+        Web,
+        Pickup,
+        Diagram,
+        Generals,
+        About,
+        Exit
+    };
     static constexpr int NavCount = 10;
 
     MainWindow(Session& session, const QString& homePageUrl, QWidget* parent = nullptr,
@@ -65,14 +75,14 @@ public:
     QPushButton* statusMark() const { return navButton(Nav::GameStatus); }
 
     // The panels (null until built: see Panels).
-    ItemPanel* itemPanel() const;                // faewp
-    AttributePanel* attributePanel() const;      // faesx
-    TeamPanel* teamPanel() const;                // faedw
-    GeneralsGuidePanel* generalsGuide() const;   // faewj
-    PickupGuidePanel* pickupGuide() const;       // farwpjsh
-    AboutPanel* aboutPanel() const;              // faegy
-    DiagramPicture* diagram() const;             // Image3
-    WebPanel* webPanel() const;                  // farwy
+    ItemPanel* itemPanel() const;              // faewp
+    AttributePanel* attributePanel() const;    // faesx
+    TeamPanel* teamPanel() const;              // faedw
+    GeneralsGuidePanel* generalsGuide() const; // faewj
+    PickupGuidePanel* pickupGuide() const;     // farwpjsh
+    AboutPanel* aboutPanel() const;            // faegy
+    DiagramPicture* diagram() const;           // Image3
+    WebPanel* webPanel() const;                // farwy
     // What happened that a caption cannot say, over the bottom of the panel area.
     NoticeBar* noticeBar() const { return notice_; }
     Session& session() const { return session_; }

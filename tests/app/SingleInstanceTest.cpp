@@ -7,7 +7,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <thread>
 
 class SingleInstanceTest : public QObject {

@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -140,7 +139,8 @@ private slots:
             QCOMPARE(Spoken(mark), st::RefusedSaid);
             const QString why = velmor::notices::Refusal(mdlvr::OpenRefusal::NotTheGame,
                                                          velmor::notices::RefusalFactsHere());
-            QCOMPARE(QAccessible::queryAccessibleInterface(mark)->text(QAccessible::Description), why);
+            QCOMPARE(QAccessible::queryAccessibleInterface(mark)->text(QAccessible::Description),
+                     why);
         }
         QTRY_COMPARE_WITH_TIMEOUT(look(), st::NotFound, 5000);
 

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QtTest>
-
 #include <signal.h>
 #include <xcb/xcb.h>
 
@@ -38,16 +37,20 @@ struct Start {
 };
 
 // A property of a window as the X server keeps it: its type's name and its bytes.
-std::pair<QByteArray, QByteArray> Property(xcb_connection_t* c, qulonglong window, xcb_atom_t name) {
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window), name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-        nullptr);
+std::pair<QByteArray, QByteArray> Property(xcb_connection_t* c, qulonglong window,
+                                           xcb_atom_t name) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, static_cast<xcb_window_t>(window), name,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                               nullptr);
     if (!r)
         return {};
     const QByteArray value(static_cast<const char*>(xcb_get_property_value(r)),
                            xcb_get_property_value_length(r));
     QByteArray type;
-    if (xcb_get_atom_name_reply_t* n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, r->type), nullptr)) {
+    if (xcb_get_atom_name_reply_t* n =
+            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, r->type), nullptr)) {
         type = QByteArray(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
         std::free(n);
     }
@@ -56,8 +59,8 @@ std::pair<QByteArray, QByteArray> Property(xcb_connection_t* c, qulonglong windo
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
     std::free(r);
     return atom;
@@ -88,7 +91,8 @@ void OneInstanceTest::secondStartRaisesTheFirst() {
     Start second(s, {});
     QVERIFY(second.ended);
     QCOMPARE(second.process.exitCode(), 0);
-    QVERIFY2(second.errors.contains(QStringLiteral("Velmor already runs; its window was brought to the front")),
+    QVERIFY2(second.errors.contains(
+                 QStringLiteral("Velmor already runs; its window was brought to the front")),
              qPrintable(second.errors));
     // The first window is back, and no other came.
     QTRY_COMPARE_WITH_TIMEOUT(s.velmorWindows(), QList<qulonglong>{first}, 10000);
@@ -100,8 +104,8 @@ void OneInstanceTest::runStartsNothingWhileVelmorRuns() {
     QVERIFY(s.startXServer());
     QVERIFY(s.startVelmor());
     const QString marker = s.runtimeDir() + QStringLiteral("/game-started");
-    Start run(s, {QStringLiteral("--run"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                  QStringLiteral("touch '%1'").arg(marker)});
+    Start run(s, {QStringLiteral("--run"), QStringLiteral("--"), QStringLiteral("sh"),
+                  QStringLiteral("-c"), QStringLiteral("touch '%1'").arg(marker)});
     QVERIFY(run.ended);
     QCOMPARE(run.process.exitCode(), 1);
     QVERIFY2(run.errors.contains(QStringLiteral("Velmor already runs; --run started nothing")),
@@ -143,14 +147,16 @@ void OneInstanceTest::legacyTitleUnderAnyLocale() {
     QVERIFY(s.startXServer());
     QProcessEnvironment env = s.environment();
     for (const QString& name : env.keys())
-        if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_")))
+        if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") ||
+            name.startsWith(QLatin1String("LC_")))
             env.remove(name);
     QStringList extra;
     if (!lang.isEmpty())
         extra << QStringLiteral("LANG=") + lang;
     // startVelmor adds to the session's environment: the locale's variables go through it.
     for (const QString& name : QProcessEnvironment::systemEnvironment().keys())
-        if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_")))
+        if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") ||
+            name.startsWith(QLatin1String("LC_")))
             qunsetenv(name.toLocal8Bit().constData());
     const qulonglong id = s.startVelmor(extra);
     QVERIFY(id);
@@ -160,9 +166,10 @@ void OneInstanceTest::legacyTitleUnderAnyLocale() {
     QCOMPARE(legacy.first, QByteArray("UTF8_STRING"));
     QCOMPARE(QString::fromUtf8(Property(c, id, Atom(c, "_NET_WM_NAME")).second), Title);
     // A tool that reads the title the legacy way finds the window by it.
-    QVERIFY(s.x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QStringLiteral("^Velmor修改器$")})
-                .contains(QString::number(id)));
+    QVERIFY(
+        s.x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Velmor修改器$")})
+            .contains(QString::number(id)));
 }
 
 QTEST_MAIN(OneInstanceTest)
