@@ -293,7 +293,9 @@ void MainWindowTest::statusMarkShowsTheGame() {
     QCOMPARE(mark->text(), st::NotFound);
     QCOMPARE(Spoken(mark), st::NotFoundSaid);
     QCOMPARE(Spoken(mark, QAccessible::Description), notices::NoGame(notices::RefusalFactsHere()));
-    QVERIFY(mark->toolTip().contains(QStringLiteral("velmor --run -- &lt;游戏命令&gt;")));
+    // How to start the game, as the notice says it.
+    const QString start = notices::NoGame(notices::RefusalFactsHere());
+    QVERIFY(mark->toolTip().contains(start.section(QLatin1Char('\n'), -1).toHtmlEscaped()));
 
     // An editor's attach the team and member reads rely on: no look changes it, and no look
     // reads or writes a byte.
