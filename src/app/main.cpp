@@ -72,8 +72,10 @@ int main(int argc, char* argv[]) {
 #endif
     // One Velmor per user: a second start brings the first one's window forward and ends.
     const mdlvr::InstanceLock instance = mdlvr::TakeInstanceLock();
-    if (!instance.held())
-        return Fail(mdlvr::AlreadyRunsRaised(mdlvr::RaiseRunningVelmor()), 0);
+    if (!instance.held()) {
+        const bool raised = mdlvr::RaiseRunningVelmor();
+        return Fail(mdlvr::AlreadyRunsRaised(raised), raised ? 0 : 1);
+    }
 
     int qtArgc = line.qtArgc;
     QApplication app(qtArgc, argv);
