@@ -363,13 +363,17 @@ void MainWindowTest::noGameNoticeOnce() {
     QVERIFY(!notice->isVisible());
 }
 
-// A panel's own notice (the attribute panel's empty team slot, say) comes to the notice bar.
+// A panel's own notice (the attribute panel's empty team slot, the item panel's cut paste)
+// comes to the notice bar.
 void MainWindowTest::panelNoticesReachTheBar() {
     Fixture f;
-    const QString text = QStringLiteral("队员三的位置是空的");
-    emit f.window.attributePanel()->noticeRequested(text);
+    const QString member = QStringLiteral("队员三的位置是空的");
+    emit f.window.attributePanel()->noticeRequested(member);
     QVERIFY(f.window.noticeBar()->isVisible());
-    QCOMPARE(f.window.noticeBar()->text(), text);
+    QCOMPARE(f.window.noticeBar()->text(), member);
+    const QString item = QStringLiteral("粘贴的数量太长");
+    emit f.window.itemPanel()->noticeRequested(item);
+    QCOMPARE(f.window.noticeBar()->text(), item);
 }
 
 // The game's end while a hold runs: the notice tells what the holds go on doing.
