@@ -12,39 +12,55 @@ GameLink::~GameLink() {
         backend_.CloseProcess(hGameProcess);
 }
 
+GameLink::Choice GameLink::ChooseGame() {
+    // Any program can title a window "TKS": the game is the first whose process opens (it
+    // passes the checks and has the game's memory). The others are skipped; one handle at most
+    // is open at any time, since a refused open leaves none.
+    Choice choice;
+    for (const std::uint32_t pid : backend_.FindWindowProcesses(GameWindowTitle)) {
+        if (pid == 0)
+            continue;
+        choice.handle = backend_.OpenProcess(pid);
+        if (choice.handle != 0)
+            return choice;
+        // What is said when no window qualifies: the first refusal that may concern the game;
+        // a window without the game's memory (any program's) only when there is nothing else.
+        const OpenRefusal r = backend_.LastOpenRefusal();
+        if (choice.refusal == OpenRefusal::None ||
+            (choice.refusal == OpenRefusal::NotTheGame && r != OpenRefusal::None &&
+             r != OpenRefusal::NotTheGame)) {
+            choice.refusal = r;
+            choice.refused = pid;
+        }
+    }
+    return choice;
+}
+
 bool GameLink::AttachGame() {
     if (hGameProcess != 0)
         backend_.CloseProcess(hGameProcess);
     hGameProcess = 0;
     lastRefusal_ = OpenRefusal::None;
-    // Any program can title a window "TKS": the game is the first whose process opens (it
-    // passes the checks and has the game's memory). The others are skipped; one handle at most
-    // is open at any time, since a refused open leaves none.
-    OpenRefusal refusal = OpenRefusal::None;
-    std::uint32_t refused = 0;
-    for (const std::uint32_t pid : backend_.FindWindowProcesses(GameWindowTitle)) {
-        if (pid == 0)
-            continue;
-        hGameProcess = backend_.OpenProcess(pid);
-        if (hGameProcess != 0)
-            return true;
-        // What is said when no window qualifies: the first refusal that may concern the game;
-        // a window without the game's memory (any program's) only when there is nothing else.
-        const OpenRefusal r = backend_.LastOpenRefusal();
-        if (refusal == OpenRefusal::None ||
-            (refusal == OpenRefusal::NotTheGame && r != OpenRefusal::None &&
-             r != OpenRefusal::NotTheGame)) {
-            refusal = r;
-            refused = pid;
-        }
-    }
-    lastRefusal_ = refusal;
+    const Choice choice = ChooseGame();
+    hGameProcess = choice.handle;
+    if (hGameProcess != 0)
+        return true;
+    lastRefusal_ = choice.refusal;
     if (lastRefusal_ != OpenRefusal::None) {
-        backend_.ExplainRefusal(refused);
+        backend_.ExplainRefusal(choice.refused);
         if (refusalWatcher_)
             refusalWatcher_(lastRefusal_);
     }
     return false;
+}
+
+GameLink::Probe GameLink::ProbeGame() {
+    const Choice choice = ChooseGame();
+    if (choice.handle != 0) {
+        backend_.CloseProcess(choice.handle);
+        return {true, OpenRefusal::None};
+    }
+    return {false, choice.refusal};
 }
 
 std::optional<std::uint32_t> GameLink::TryReadGameMemory(std::uint32_t address, int size) {

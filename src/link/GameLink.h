@@ -33,6 +33,16 @@ public:
     // Writes the low `size` bytes of value, lowest first; true only when every byte was written.
     bool WriteGameMemory(std::uint32_t address, std::uint32_t value, int size);
 
+    // What an attach would find now, without attaching: the game's process opened and closed
+    // again at once (a handle other than 0 then, already closed), or the refusal an attach
+    // would report. hGameProcess, lastRefusal and the watcher are left alone, no byte of the
+    // game is read or written, and nothing is explained.
+    struct Probe {
+        bool opened = false;
+        OpenRefusal refusal = OpenRefusal::None;
+    };
+    Probe ProbeGame();
+
     ProcessHandle gameProcess() const { return hGameProcess; }
     // Why the last AttachGame failed although a window titled "TKS" was there (of several
     // refused, the first that may be the game's); None otherwise (attached, or no such window).
@@ -45,6 +55,15 @@ public:
     }
 
 private:
+    // The choice AttachGame makes: the first window's process that opens (its handle, kept
+    // open), else the refusal to report and whose it is.
+    struct Choice {
+        ProcessHandle handle = 0;
+        OpenRefusal refusal = OpenRefusal::None;
+        std::uint32_t refused = 0;
+    };
+    Choice ChooseGame();
+
     ProcessBackend& backend_;
     ProcessHandle hGameProcess = 0;
     OpenRefusal lastRefusal_ = OpenRefusal::None;

@@ -2,21 +2,6 @@
 
 namespace velmor {
 
-GameStatus ProbeGame(mdlvr::ProcessBackend& backend) {
-    const std::uint32_t pid = backend.FindWindowProcess(mdlvr::GameWindowTitle);
-    if (pid == 0)
-        return {GameStatus::NotFound};
-    if (const mdlvr::ProcessHandle h = backend.OpenProcess(pid); h != 0) {
-        backend.CloseProcess(h);
-        return {GameStatus::Found, mdlvr::OpenRefusal::None};
-    }
-    // A process that ended between the lookup and the open is no refusal: the game is gone.
-    const mdlvr::OpenRefusal cause = backend.LastOpenRefusal();
-    if (cause == mdlvr::OpenRefusal::None)
-        return {GameStatus::NotFound};
-    return {GameStatus::Refused, cause};
-}
-
 Session::Session(mdlvr::ProcessBackend& backend, QObject* parent)
     : QObject(parent), link_(backend), holds_(link_) {
     link_.setRefusalWatcher([this](mdlvr::OpenRefusal cause) { emit refused(cause); });
@@ -48,7 +33,13 @@ void Session::watchGame(bool on) {
 }
 
 void Session::probeGame() {
-    const GameStatus now = ProbeGame(link_.backend());
+    // What an attach would find, by the link's own choice among windows titled "TKS": its
+    // window looked up, its process opened and closed at once; the editors' attach stays.
+    const mdlvr::GameLink::Probe probe = link_.ProbeGame();
+    const GameStatus now = probe.opened ? GameStatus{GameStatus::Found}
+                           : probe.refusal != mdlvr::OpenRefusal::None
+                               ? GameStatus{GameStatus::Refused, probe.refusal}
+                               : GameStatus{GameStatus::NotFound};
     if (now == status_)
         return;
     status_ = now;

@@ -22,9 +22,6 @@ struct GameStatus {
     bool operator==(const GameStatus&) const = default;
 };
 
-// One look at the game through `backend`: its window looked up, its process opened and closed
-// at once. Nothing of its memory is read or written here, and no link's handle is touched.
-GameStatus ProbeGame(mdlvr::ProcessBackend& backend);
 
 class Session : public QObject {
     Q_OBJECT

@@ -147,6 +147,12 @@ private slots:
         // The game again: found, and the look about once a second notices it by itself.
         QVERIFY(sim_.start());
         QTRY_COMPARE_WITH_TIMEOUT(mark->text(), st::Found, 3000);
+        // Beside it a window titled TKS that is not the game: the game is still the one found.
+        {
+            ImpostorWindow impostor;
+            QVERIFY(impostor.made());
+            QCOMPARE(look(), st::Found);
+        }
         QCOMPARE(session_.link().gameProcess(), attached);
         QCOMPARE(backend_.accesses, accesses);
     }
