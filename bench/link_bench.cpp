@@ -12,6 +12,7 @@
 #include "link/GameLink.h"
 #include "link/LinkService.h"
 #include "link/LinuxProcessBackend.h"
+#include "link/PlatformBackend.h"
 #include "link/ServiceBackend.h"
 #include "link/MemoryLayout.h"
 
@@ -235,7 +236,8 @@ int main(int argc, char** argv) {
         ::_exit(0);
     }
     ::close(ends[0]);
-    mdlvr::ServiceBackend window(ends[1]);
+    // The window looks for the game on its own X connection, as velmor-window does.
+    mdlvr::ServiceBackend window(ends[1], mdlvr::CreatePlatformBackend());
     mdlvr::GameLink serviceLink(window);
     g_serviceLink = &serviceLink;
     if (!serviceLink.AttachGame())

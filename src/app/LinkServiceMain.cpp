@@ -1,10 +1,10 @@
 // velmor-link-service: the only part of Velmor that keeps root under sudo or pkexec. Started
-// by velmor itself right after it split off its window (see PrivilegeSplit.h), with the
-// socket to that window and the user it runs as; it has no Qt in it. It answers the window's
-// link requests on that user's game and ends when the window's end closes, with the window's
-// exit status.
+// by the velmor launcher right after it split off its window (see PrivilegeSplit.h), with the
+// socket to that window and the user it runs as; it has no Qt in it, makes no X connection and
+// reads no file the user names. It answers the window's link requests on that user's game and
+// ends when the window's end closes, with the window's exit status.
 //
-//   velmor-link-service --socket FD --uid UID --gid GID [--window PID] [--display NAME]
+//   velmor-link-service --socket FD --uid UID --gid GID [--window PID]
 
 #include "link/LinkService.h"
 #include "link/LinuxProcessBackend.h"
@@ -37,7 +37,6 @@ int Usage() {
 int main(int argc, char* argv[]) {
     unsigned long socket = 0, uid = 0, gid = 0, window = 0;
     bool haveSocket = false, haveUid = false, haveGid = false;
-    std::string display;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
         const char* value = argv[i + 1];
@@ -50,8 +49,6 @@ int main(int argc, char* argv[]) {
             ok = haveGid = Number(value, gid);
         else if (name == "--window")
             ok = Number(value, window);
-        else if (name == "--display")
-            display = value;
         else
             ok = false;
         if (!ok)
@@ -65,7 +62,7 @@ int main(int argc, char* argv[]) {
         return Usage();
 
     {
-        mdlvr::LinuxProcessBackend backend(velmor::notices::WriteAdvice, display,
+        mdlvr::LinuxProcessBackend backend(velmor::notices::WriteAdvice, {},
             mdlvr::LinkUser{static_cast<uid_t>(uid), static_cast<gid_t>(gid)});
         mdlvr::ServeLink(static_cast<int>(socket), backend);
     }

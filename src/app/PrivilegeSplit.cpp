@@ -1,10 +1,8 @@
 #include "PrivilegeSplit.h"
 
+#include "CheckedFile.h"
 #include "link/InvokingUser.h"
-#include "link/PlatformBackend.h"
 #include "link/ProcessCredentials.h"
-#include "link/ServiceBackend.h"
-#include "window/ProcessAdvice.h"
 
 #include <cerrno>
 #include <csignal>
@@ -109,43 +107,17 @@ std::vector<std::string> UserEnvironment(const TargetUser& user,
 }
 
 int OpenLinkServiceProgram(std::string& error) {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
+    const OwnProgram self = ThisProgram();
+    if (self.path.empty()) {
         error = "velmor: cannot tell where the velmor program is (/proc/self/exe)";
         return -1;
     }
-    std::string path(self, static_cast<std::size_t>(n));
-    path = path.substr(0, path.rfind('/') + 1) + VELMOR_LINK_SERVICE_FROM_PROGRAM;
-    struct stat program {};
-    if (::stat("/proc/self/exe", &program) != 0) {
-        error = "velmor: cannot look at the velmor program (/proc/self/exe)";
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    struct stat service {};
-    if (fd < 0 || ::fstat(fd, &service) != 0) {
-        error = "velmor: the link service " + path + " is missing (" + std::strerror(errno) +
-                "); reinstall Velmor";
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(service.st_mode) || (service.st_mode & S_IXUSR) == 0 ||
-        (service.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-        (service.st_uid != 0 && service.st_uid != program.st_uid)) {
-        ::close(fd);
-        error = "velmor: refusing to run the link service " + path +
-                " as root: it must be a program that only root or velmor's owner may change";
-        return -1;
-    }
+    std::string why;
+    const int fd =
+        OpenCheckedFile(BesideProgram(self.path, VELMOR_LINK_SERVICE_FROM_PROGRAM), self.owner, why);
+    if (fd < 0)
+        error = "velmor: refusing to run the link service as root: " + why + "; reinstall Velmor";
     return fd;
-}
-
-std::unique_ptr<ProcessBackend> LinkSplit::backend(const std::string& display) const {
-    if (linkSocket >= 0)
-        return std::make_unique<ServiceBackend>(linkSocket);
-    return CreatePlatformBackend(display, velmor::notices::WriteAdvice);
 }
 
 LinkSplit SplitPrivileges(const std::string& display) {
@@ -179,10 +151,6 @@ LinkSplit SplitPrivileges(const std::string& display) {
         runtime.st_uid != user.uid)
         runtimeDir.clear();
     const std::vector<std::string> windowEnv = UserEnvironment(user, current, display, runtimeDir);
-    const std::string shown = Value(windowEnv, "DISPLAY");
-    std::string xauthority = Value(windowEnv, "XAUTHORITY");
-    if (xauthority.empty())
-        xauthority = user.home + "/.Xauthority";
 
     std::fprintf(stderr,
                  "velmor: the window runs as user %s (uid %u); only the game link runs as root, "
@@ -218,25 +186,15 @@ LinkSplit SplitPrivileges(const std::string& display) {
         split.linkSocket = ends[1];
         return split;
     }
-    // Root: the link service, in a program of its own; this one, with Qt mapped, goes.
+    // Root: the link service, a program of its own with nothing but the link in it.
     ::close(ends[1]);
     const int flags = ::fcntl(ends[0], F_GETFD);
     ::fcntl(ends[0], F_SETFD, flags & ~FD_CLOEXEC);
-    std::vector<std::string> args{"velmor-link-service", "--socket", std::to_string(ends[0]),
-                                  "--uid", std::to_string(user.uid), "--gid",
-                                  std::to_string(user.gid), "--window", std::to_string(window)};
-    if (!shown.empty())
-        args.insert(args.end(), {"--display", shown});
-    const std::vector<std::string> serviceEnv{std::string("PATH=") + DefaultPath,
-                                              "XAUTHORITY=" + xauthority};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : serviceEnv)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    ::execveat(service, "", argv.data(), envp.data(), AT_EMPTY_PATH);
+    // Neither display nor authority file: the service has no X connection to make.
+    const std::vector<std::string> args{"velmor-link-service", "--socket", std::to_string(ends[0]),
+                                        "--uid", std::to_string(user.uid), "--gid",
+                                        std::to_string(user.gid), "--window", std::to_string(window)};
+    ExecuteChecked(service, args, {std::string("PATH=") + DefaultPath});
     std::fprintf(stderr, "velmor: cannot start the link service: %s\n", std::strerror(errno));
     ::kill(window, SIGKILL);
     ::waitpid(window, nullptr, 0);

@@ -1,14 +1,14 @@
 #pragma once
-// Linux, started as root through sudo or pkexec: no Qt code may run as root, since Qt and the
-// libraries it loads take plugins, themes and modules from paths any desktop client or option
-// can name. Before anything of Qt is called, Velmor splits in two over a socket pair: the
-// window goes on in a child that drops to the user for good, in a clean environment; the
-// parent executes the small link service (velmor-link-service, no Qt in it), which alone keeps
-// root and answers the window's five link operations on the user's game.
+// Linux, the launcher started as root through sudo or pkexec: no Qt code may run as root, since
+// Qt and the libraries it loads take plugins, themes and modules from paths any desktop client
+// or option can name. The launcher (no Qt in it) splits in two over a socket pair: its child
+// drops to the user for good, in a clean environment, and goes on to execute the window
+// program; the parent executes the small link service (velmor-link-service, no Qt in it),
+// which alone keeps root and answers the window's link operations on the user's game. The
+// service never connects to the X server and reads no file the user names: the window finds
+// the game's window on the user's own display and names its process, and the service judges
+// that process by its own checks alone.
 
-#include "link/ProcessBackend.h"
-
-#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -34,8 +34,6 @@ std::vector<std::string> UserEnvironment(const TargetUser& user,
 struct LinkSplit {
     int linkSocket = -1; // the window's end of the link service, once split
     std::string error;   // why Velmor cannot start: one line for standard error
-    // The game link's backend: the service's when split, else the platform's own.
-    std::unique_ptr<ProcessBackend> backend(const std::string& display) const;
 };
 
 // Effective root with SUDO_UID or PKEXEC_UID naming a user: splits. The root side never
@@ -45,8 +43,8 @@ struct LinkSplit {
 LinkSplit SplitPrivileges(const std::string& display);
 
 // The link service program, beside this program's own file (never looked up in PATH or the
-// environment); it must be a regular file that only root or this program's owner may change.
-// Gives an O_PATH descriptor of it, or -1 and the reason.
+// environment), opened by the checked walk of CheckedFile.h for this program's owner. Gives an
+// O_PATH descriptor of it, or -1 and the reason.
 int OpenLinkServiceProgram(std::string& error);
 
 } // namespace mdlvr

@@ -12,8 +12,8 @@
 
 #ifndef _WIN32
 #include "GameStarter.h"
-#include "PrivilegeSplit.h"
 #include "RuntimeDir.h"
+#include "WindowHandover.h"
 #endif
 
 namespace {
@@ -45,24 +45,14 @@ int main(int argc, char* argv[]) {
         break;
     }
 #ifndef _WIN32
-    // A Velmor runs already: --run starts no game beside it; a plain start brings it forward.
-    if (!line.game.empty() && mdlvr::VelmorRuns())
-        return Fail(mdlvr::AlreadyRunsNoGameStarted(), 1);
-    // The game starts first, with the environment exactly as Velmor got it.
-    mdlvr::StartedGame game;
-    if (!line.game.empty()) {
-        if (const std::string refusal = mdlvr::RunAsRootRefusal(); !refusal.empty())
-            return Fail(refusal, 1);
-        if (const std::string refusal = mdlvr::DisplayRefusal(line.display); !refusal.empty())
-            return Fail(refusal, 1);
-        game = mdlvr::StartGame(line.game);
-        if (!game.started())
-            return Fail(game.error, game.exitCode);
-    }
-    // Under sudo or pkexec the window goes on as the user and only the link service stays root.
-    const mdlvr::LinkSplit split = mdlvr::SplitPrivileges(line.display);
-    if (!split.error.empty())
-        return Fail(split.error, 1);
+    // Linux: the velmor launcher has started the game of --run and, under sudo or pkexec, split
+    // off the root link service; what it hands over comes first.
+    mdlvr::Handover handover = mdlvr::TakeHandover();
+    if (!handover.error.empty())
+        return Fail(handover.error, 1);
+    if (!line.game.empty())
+        return Fail("velmor: --run is for the velmor command, which starts the window itself", 2);
+    mdlvr::StartedGame& game = handover.game;
     // The browser's sandbox is never switched off here: as root the web panel shows a notice
     // instead of pages, unless the user set QTWEBENGINE_DISABLE_SANDBOX=1 deliberately.
     mdlvr::GiveRuntimeDir();
@@ -84,7 +74,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "velmor: ignoring unknown argument %s (see velmor --help)\n",
                      qPrintable(unknown));
 #ifndef _WIN32
-    auto backend = split.backend(line.display);
+    auto backend = mdlvr::WindowBackend(handover, line.display);
 #else
     auto backend = mdlvr::CreatePlatformBackend(line.display);
 #endif

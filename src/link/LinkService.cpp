@@ -1,14 +1,13 @@
 #include "LinkService.h"
 
-#include "GameLink.h"
 #include "LinkWire.h"
 #include "MemoryLayout.h"
 
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <vector>
 
 namespace mdlvr {
@@ -19,17 +18,11 @@ namespace {
 // without closing cannot make the service hold an endless number of files.
 constexpr std::size_t MaxOpen = 4;
 
-bool Send(int socket, const wire::Reply& reply, const std::uint8_t* data, std::size_t n) {
-    iovec parts[2] = {{const_cast<wire::Reply*>(&reply), sizeof reply},
-                      {const_cast<std::uint8_t*>(data), n}};
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = n > 0 ? 2 : 1;
-    ssize_t sent;
-    do
-        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent == static_cast<ssize_t>(sizeof reply + n);
+// An empty datagram reads as 0 bytes, as the socket's end does: the end is told by the peer
+// having hung up.
+bool PeerGone(int socket) {
+    pollfd p{socket, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) != 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
 } // namespace
@@ -39,20 +32,20 @@ void ServeLink(int socket, ProcessBackend& backend) {
     std::vector<std::uint8_t> data(wire::MaxTransfer);
     std::map<std::uint64_t, ProcessHandle> open; // the window's token -> the backend's handle
     std::uint64_t nextToken = 1;
-    std::uint32_t found = 0; // the game's pid as the service's own lookup last found it
     for (;;) {
         // MSG_TRUNC: the datagram's real length, so an oversized one is told apart.
         const ssize_t got = ::recv(socket, in.data(), in.size(), MSG_TRUNC);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0 || (got == 0 && PeerGone(socket)))
             break;
         const auto length = static_cast<std::size_t>(got);
         wire::Reply reply{};
         std::size_t dataSize = 0;
         wire::Request r{};
+        // What is no request gets the refusal, an empty reply with ok 0, and the loop goes on.
         if (length < sizeof r || length > in.size()) {
-            if (!Send(socket, reply, nullptr, 0))
+            if (!wire::SendDatagram(socket, &reply, sizeof reply, nullptr, 0))
                 break;
             continue;
         }
@@ -62,14 +55,9 @@ void ServeLink(int socket, ProcessBackend& backend) {
         const bool inside = r.size > 0 && r.size <= wire::MaxTransfer &&
                             layout::InsideRegions(r.address, r.size);
         switch (r.op) {
-        case wire::Op::FindGame:
-            found = backend.FindWindowProcess(GameWindowTitle);
-            reply.pid = found;
-            reply.ok = found != 0;
-            break;
         case wire::Op::Open:
-            // Only the process the service found itself, never one the window names.
-            if (r.pid == 0 || r.pid != found || open.size() >= MaxOpen)
+            // Whichever process the window names: the backend's checks of it alone decide.
+            if (r.pid == 0 || open.size() >= MaxOpen)
                 break;
             if (const ProcessHandle h = backend.OpenProcess(r.pid); h != 0) {
                 reply.handle = nextToken++;
@@ -81,7 +69,8 @@ void ServeLink(int socket, ProcessBackend& backend) {
             }
             break;
         case wire::Op::Read:
-            if (known && inside && backend.ReadMemory(token->second, r.address, data.data(), r.size)) {
+            if (known && inside && length == sizeof r &&
+                backend.ReadMemory(token->second, r.address, data.data(), r.size)) {
                 reply.ok = 1;
                 dataSize = r.size;
             }
@@ -98,7 +87,7 @@ void ServeLink(int socket, ProcessBackend& backend) {
             }
             break;
         }
-        if (!Send(socket, reply, data.data(), dataSize))
+        if (!wire::SendDatagram(socket, &reply, sizeof reply, data.data(), dataSize))
             break;
     }
     for (const auto& [t, h] : open)

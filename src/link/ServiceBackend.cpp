@@ -1,45 +1,40 @@
 #include "ServiceBackend.h"
 
-#include "GameLink.h"
 #include "LinkWire.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <vector>
 
 namespace mdlvr {
+
+ServiceBackend::ServiceBackend(int socket, std::unique_ptr<ProcessBackend> lookup)
+    : socket_(socket), lookup_(std::move(lookup)) {}
 
 ServiceBackend::~ServiceBackend() {
     if (socket_ >= 0)
         ::close(socket_);
 }
 
-bool ServiceBackend::ask(const void* request, std::size_t requestSize, const void* payload,
-                         std::size_t payloadSize, void* reply, std::size_t replySize, void* data,
-                         std::size_t dataSize) {
+bool ServiceBackend::ask(const wire::Request& request, const void* payload, std::size_t payloadSize,
+                         wire::Reply& reply, void* data, std::size_t dataSize) {
     if (socket_ < 0)
         return false;
-    iovec out[2] = {{const_cast<void*>(request), requestSize}, {const_cast<void*>(payload), payloadSize}};
-    msghdr message{};
-    message.msg_iov = out;
-    message.msg_iovlen = payloadSize > 0 ? 2 : 1;
-    ssize_t n;
-    do
-        n = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(requestSize + payloadSize)) {
-        iovec in[2] = {{reply, replySize}, {data, dataSize}};
+    if (wire::SendDatagram(socket_, &request, sizeof request, payload, payloadSize)) {
+        iovec in[2] = {{&reply, sizeof reply}, {data, dataSize}};
         msghdr answer{};
         answer.msg_iov = in;
         answer.msg_iovlen = dataSize > 0 ? 2 : 1;
+        ssize_t n;
         do
             n = ::recvmsg(socket_, &answer, 0);
         while (n < 0 && errno == EINTR);
-        if (n >= static_cast<ssize_t>(replySize))
+        // A reply that carries bytes carries all that were asked for.
+        if (n == static_cast<ssize_t>(sizeof reply) && !(reply.ok && dataSize > 0))
+            return true;
+        if (n == static_cast<ssize_t>(sizeof reply + dataSize) && reply.ok)
             return true;
     }
     // The service is gone (or answered out of turn): nothing more is asked of it.
@@ -49,14 +44,7 @@ bool ServiceBackend::ask(const void* request, std::size_t requestSize, const voi
 }
 
 std::vector<std::uint32_t> ServiceBackend::FindWindowProcesses(std::string_view title) {
-    if (title != GameWindowTitle)
-        return {};
-    wire::Request r{};
-    r.op = wire::Op::FindGame;
-    wire::Reply reply{};
-    if (!ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0) || !reply.ok)
-        return {};
-    return {reply.pid};
+    return lookup_ ? lookup_->FindWindowProcesses(title) : std::vector<std::uint32_t>{};
 }
 
 ProcessHandle ServiceBackend::OpenProcess(std::uint32_t pid) {
@@ -65,7 +53,7 @@ ProcessHandle ServiceBackend::OpenProcess(std::uint32_t pid) {
     r.op = wire::Op::Open;
     r.pid = pid;
     wire::Reply reply{};
-    if (!ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0))
+    if (!ask(r, nullptr, 0, reply))
         return 0;
     if (!reply.ok) {
         if (reply.refusal <= static_cast<std::uint8_t>(OpenRefusal::NotTheGame))
@@ -88,7 +76,7 @@ bool ServiceBackend::ReadMemory(ProcessHandle h, std::uint32_t address, void* bu
         r.address = address + static_cast<std::uint32_t>(done);
         r.size = static_cast<std::uint32_t>(part);
         wire::Reply reply{};
-        if (!ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, to + done, part) || !reply.ok)
+        if (!ask(r, nullptr, 0, reply, to + done, part) || !reply.ok)
             return false;
         done += part;
     }
@@ -105,7 +93,7 @@ bool ServiceBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const v
     r.address = address;
     r.size = static_cast<std::uint32_t>(n);
     wire::Reply reply{};
-    return ask(&r, sizeof r, buffer, n, &reply, sizeof reply, nullptr, 0) && reply.ok;
+    return ask(r, buffer, n, reply) && reply.ok;
 }
 
 void ServiceBackend::CloseProcess(ProcessHandle h) {
@@ -115,7 +103,7 @@ void ServiceBackend::CloseProcess(ProcessHandle h) {
     r.op = wire::Op::Close;
     r.handle = h;
     wire::Reply reply{};
-    ask(&r, sizeof r, nullptr, 0, &reply, sizeof reply, nullptr, 0);
+    ask(r, nullptr, 0, reply);
 }
 
 } // namespace mdlvr

@@ -2,11 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+
+#ifdef _WIN32
+#include <QLibrary>
+#else
+#include "app/CheckedFile.h"
+
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+#endif
 
 #ifndef VELMOR_ENGINE_MODULE_FROM_PROGRAM
 #error "VELMOR_ENGINE_MODULE_FROM_PROGRAM must give the engine module's path from the program's folder"
@@ -39,14 +49,6 @@ void DropSharedContext() {
 
 // Qt's own complaints while the context is tried: the panel says it in one line of its own.
 void Swallow(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-// A file (and a folder holding it) that only root or the program's owner may change.
-bool OnlyOwnersMayChange(const QFileInfo& f, uint programOwner) {
-    const bool ownerOk = f.ownerId() == 0 || f.ownerId() == programOwner;
-    const bool othersMayWrite = f.permission(QFileDevice::WriteGroup) ||
-                                f.permission(QFileDevice::WriteOther);
-    return ownerOk && !othersMayWrite;
-}
 
 } // namespace
 
@@ -109,24 +111,30 @@ MakeEngineBrowserFunction LoadEngineModule(QString* why) {
         return nullptr;
     };
     const QString path = EngineModulePath();
-    const QFileInfo module(path);
-    if (!module.isFile())
-        return fail(QStringLiteral("%1 is missing").arg(path));
-    const uint programOwner = QFileInfo(QCoreApplication::applicationFilePath()).ownerId();
-    // Whoever may write the folder above may put another folder in the module's place.
-    const QDir folder = module.absoluteDir();
-    if (!OnlyOwnersMayChange(module, programOwner) ||
-        !OnlyOwnersMayChange(QFileInfo(folder.absolutePath()), programOwner) ||
-        !OnlyOwnersMayChange(QFileInfo(QFileInfo(folder.absolutePath()).absolutePath()), programOwner))
-        return fail(QStringLiteral("%1 or a folder holding it may be changed by others than root "
-                                   "and the program's owner")
-                        .arg(path));
+#ifndef _WIN32
+    // Opened by a checked walk from "/" (no symbolic link, every folder and the file only root's
+    // or the program's owner's to change) and loaded through that descriptor, so the name is not
+    // looked up a second time.
+    std::string reason;
+    const int fd = mdlvr::OpenCheckedFile(QFile::encodeName(QDir::cleanPath(path)).toStdString(),
+                                          mdlvr::ThisProgram().owner, reason);
+    if (fd < 0)
+        return fail(QString::fromStdString(reason));
+    // Its code is in use until the program ends.
+    void* library = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(),
+                             RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    ::close(fd);
+    if (!library)
+        return fail(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(::dlerror())));
+    make = reinterpret_cast<MakeEngineBrowserFunction>(::dlsym(library, MakeEngineBrowserSymbol));
+#else
     QLibrary library(path);
     // Its code is in use until the program ends.
     library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load())
         return fail(library.errorString());
     make = reinterpret_cast<MakeEngineBrowserFunction>(library.resolve(MakeEngineBrowserSymbol));
+#endif
     if (!make)
         return fail(QStringLiteral("%1 is not the web page module of this build").arg(path));
     return make;

@@ -8,10 +8,10 @@
 
 namespace velmor::web {
 
-// Where the module is looked for: lib/velmor/engine/ beside the folder of the program's own file
-// (as the system names it, not as it was started), in the build tree (src/velmor,
-// lib/velmor/engine/) as installed (bin/velmor, lib/velmor/engine/). Never the current folder,
-// never a path from the environment: whoever may change that folder may change the program.
+// Where the module is looked for: engine/ in the folder of the window program's own file (as the
+// system names it, not as it was started), in the build tree as installed
+// (lib/velmor/velmor-window, lib/velmor/engine/). Never the current folder, never a path from the
+// environment: whoever may change that folder may change the program.
 QString EngineModulePath();
 
 // The build tree's test programs live in folders of their own: they name the build's module
@@ -24,8 +24,9 @@ void UseEngineModuleFolder(const QString& folder);
 bool ShareOpenGLForEngine();
 
 // The module's browser maker, loaded once. Null when the module is missing, is not a file only
-// root or the program's owner may change (in folders likewise, its own and the one above), or
-// is of another build; `why` then says which, and the next call looks again.
+// root or the program's owner may change (likewise every folder from "/" down to it, none of
+// them a symbolic link), or is of another build; `why` then says which, and the next call looks
+// again. On Linux it is loaded through the descriptor of that checked walk.
 MakeEngineBrowserFunction LoadEngineModule(QString* why);
 
 } // namespace velmor::web
