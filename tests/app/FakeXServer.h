@@ -1,0 +1,116 @@
+#pragma once
+// An X server that is no X server: it listens on a loopback TCP port as display N would
+// (6000 + N), writes down the authority (name and data) every client sends in its connection
+// set-up, and turns every client away. A client that reads an authority file sends its cookie
+// here, so the test sees exactly which cookies reached the address.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velmor::test {
+
+class FakeXServer {
+public:
+    using Authority = QPair<QByteArray, QByteArray>; // name, data
+
+    FakeXServer() {
+        for (int n = 40; n < 100 && display_ < 0; ++n) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(fd, 16) == 0) {
+                listener_ = fd;
+                display_ = n;
+            } else {
+                ::close(fd);
+            }
+        }
+        if (listener_ >= 0)
+            thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeXServer() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    FakeXServer(const FakeXServer&) = delete;
+    FakeXServer& operator=(const FakeXServer&) = delete;
+
+    // The display number, -1 when no port was free.
+    int display() const { return display_; }
+    QByteArray name() const { return "localhost:" + QByteArray::number(display_); }
+    QList<Authority> seen() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
+
+private:
+    static bool ReadAll(int fd, char* to, std::size_t n) {
+        std::size_t got = 0;
+        while (got < n) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) != 1)
+                return false;
+            const ssize_t r = ::read(fd, to + got, n - got);
+            if (r <= 0)
+                return false;
+            got += static_cast<std::size_t>(r);
+        }
+        return true;
+    }
+    void serve() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            char head[12];
+            if (ReadAll(client, head, sizeof head)) {
+                const bool little = head[0] == 'l';
+                auto card16 = [&](int at) {
+                    const auto a = static_cast<unsigned char>(head[at]),
+                               b = static_cast<unsigned char>(head[at + 1]);
+                    return little ? a | (b << 8) : (a << 8) | b;
+                };
+                const int nameLength = card16(6), dataLength = card16(8);
+                const auto padded = [](int n) { return (n + 3) & ~3; };
+                QByteArray rest(padded(nameLength) + padded(dataLength), '\0');
+                if (ReadAll(client, rest.data(), static_cast<std::size_t>(rest.size()))) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    seen_.append({rest.left(nameLength), rest.mid(padded(nameLength), dataLength)});
+                }
+                // Failed, with a reason of four bytes.
+                const char major = little ? 11 : 0, major2 = little ? 0 : 11;
+                const char lengthLow = little ? 1 : 0, lengthHigh = little ? 0 : 1;
+                const char reply[12] = {0, 4, major, major2, 0, 0, lengthLow, lengthHigh, 'n', 'o', 'p', 'e'};
+                (void)!::write(client, reply, sizeof reply);
+            }
+            ::close(client);
+        }
+    }
+
+    int listener_ = -1;
+    int display_ = -1;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    QList<Authority> seen_;
+    std::thread thread_;
+};
+
+} // namespace velmor::test
