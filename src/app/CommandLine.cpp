@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cstdio>
 #include <string_view>
 
 #ifndef VELMOR_VERSION
@@ -66,5 +67,7 @@ std::string Usage(std::string_view keys) {
 }
 
 std::string VersionLine() { return std::string("velmor ") + VELMOR_VERSION + "\n"; }
+
+void WriteErrorLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 } // namespace mdlvr

@@ -29,4 +29,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 std::string Usage(std::string_view keys = {});
 std::string VersionLine();
 
+// One line on standard error, the newline added: every refusal and notice Velmor writes there.
+void WriteErrorLine(const std::string& line);
+
 } // namespace mdlvr

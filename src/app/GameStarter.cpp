@@ -1,5 +1,6 @@
 #include "GameStarter.h"
 
+#include "CheckedFile.h"
 #include "link/InvokingUser.h"
 
 #include <cerrno>
@@ -40,11 +41,8 @@ std::string ElevatedStartRefusal(bool secure, bool setUid, bool setGid, const st
 }
 
 std::string ElevatedStartRefusal() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     return ElevatedStartRefusal(::getauxval(AT_SECURE) != 0, ::geteuid() != ::getuid(),
-                                ::getegid() != ::getgid(),
-                                n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string());
+                                ::getegid() != ::getgid(), ThisProgram().path);
 }
 
 std::string DisplayRefusal(const std::string& display) {
@@ -82,10 +80,7 @@ StartedGame StartGame(const std::vector<std::string>& command) {
         game.exitCode = 2;
         return game;
     }
-    std::vector<char*> argv;
-    for (const std::string& a : command)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = NullTerminated(command);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

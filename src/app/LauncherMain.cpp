@@ -29,20 +29,11 @@
 #error "VELMOR_WINDOW_FROM_PROGRAM must give the window program's path from the launcher's folder"
 #endif
 
-extern char** environ;
-
 namespace {
 
 int Fail(const std::string& line, int code) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    mdlvr::WriteErrorLine(line);
     return code;
-}
-
-std::vector<std::string> Environment() {
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e)
-        env.emplace_back(*e);
-    return env;
 }
 
 } // namespace
@@ -101,7 +92,7 @@ int main(int argc, char* argv[]) {
     // The window program gets the name velmor was started by (X11 names its windows' class
     // after it) and the options before --run, which are Qt's.
     const std::vector<std::string> args(argv, argv + line.qtArgc);
-    mdlvr::ExecuteChecked(window, args, Environment());
+    mdlvr::ExecuteChecked(window, args, mdlvr::CurrentEnvironment());
     const int error = errno;
     // With --run the game is running: it goes on as it would when Velmor closes.
     return Fail("velmor: cannot start the window program " + windowPath + ": " + std::strerror(error), 1);

@@ -74,14 +74,14 @@ bool DropTo(const TargetUser& user) {
     return c && c->capEffective == 0 && c->capPermitted == 0;
 }
 
+} // namespace
+
 std::vector<std::string> CurrentEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e)
         env.emplace_back(*e);
     return env;
 }
-
-} // namespace
 
 std::vector<std::string> UserEnvironment(const TargetUser& user,
                                          const std::vector<std::string>& current,

@@ -31,6 +31,9 @@ std::vector<std::string> UserEnvironment(const TargetUser& user,
                                          const std::vector<std::string>& current,
                                          const std::string& display, const std::string& runtimeDir);
 
+// The environment this process runs with, as "NAME=value" entries.
+std::vector<std::string> CurrentEnvironment();
+
 struct LinkSplit {
     int linkSocket = -1; // the window's end of the link service, once split
     std::string error;   // why Velmor cannot start: one line for standard error

@@ -19,7 +19,7 @@
 namespace {
 
 int Fail(const std::string& line, int code) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    mdlvr::WriteErrorLine(line);
     return code;
 }
 
@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
     const auto keys = velmor::hotkeys::StartGlobalHotkeys(
         line.display,
         [&session](Hotkey key) { key == Hotkey::HoldAgain ? session.holdAgain() : session.stopAllHolds(); },
-        [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+        mdlvr::WriteErrorLine);
 #ifndef _WIN32
     // The game ending leaves Velmor open; its exit status is collected so it leaves no zombie.
     game.whenEnded = [&session](const mdlvr::GameEnd& end) {

@@ -151,7 +151,8 @@ private slots:
     // The module is looked for in one folder only, and used only when nobody but root or the
     // program's owner may change it: otherwise the page area says so and nothing crashes.
     void unusableEngineModuleGivesANotice_data() {
-        QTest::addColumn<QString>("module"); // what the folder holds: none, text, the real one
+        QTest::addColumn<QString>("module"); // what the folder holds: none, text, the real one, a
+                                             // link to it; or the folder a link to one with it
         QTest::addColumn<int>("fileMode");   // octal
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("aboveMode"); // the folder above the module's
@@ -162,6 +163,9 @@ private slots:
         QTest::newRow("the module in a folder anyone may write") << "real" << 0644 << 0777 << 0755;
         QTest::newRow("the module's folder in one anyone may write")
             << "real" << 0644 << 0755 << 0777;
+        QTest::newRow("the module a symbolic link to the real one") << "link" << 0644 << 0755 << 0755;
+        QTest::newRow("the module's folder a symbolic link to a real one")
+            << "folder link" << 0644 << 0755 << 0755;
     }
     void unusableEngineModuleGivesANotice() {
         QFETCH(QString, module);
@@ -181,6 +185,16 @@ private slots:
         } else if (module == QLatin1String("real")) {
             QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"),
                                 path));
+        } else if (module == QLatin1String("link")) {
+            const QString real = base.filePath(QStringLiteral("velmor-web-engine.so"));
+            QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"), real));
+            QVERIFY(QFile::link(real, path));
+        } else if (module == QLatin1String("folder link")) {
+            const QString real = base.filePath(QStringLiteral("real-engine"));
+            QVERIFY(QDir().rename(folder, real));
+            QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"),
+                                real + QStringLiteral("/velmor-web-engine.so")));
+            QVERIFY(QFile::link(real, folder));
         }
         if (module != QLatin1String("none"))
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
