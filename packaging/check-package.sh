@@ -65,7 +65,8 @@ scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vxE '\./|\./control|\.
 
 # The files: exactly these.
 sizes=(16 32 48 64 128 256)
-expected=(./usr/bin/velmor ./usr/lib/velmor/velmor-link-service ./usr/lib/velmor/engine/velmor-web-engine.so
+expected=(./usr/bin/velmor ./usr/lib/velmor/velmor-window ./usr/lib/velmor/velmor-link-service
+  ./usr/lib/velmor/engine/velmor-web-engine.so
   ./usr/share/applications/velmor.desktop ./usr/share/doc/velmor/copyright)
 for s in "${sizes[@]}"; do expected+=("./usr/share/icons/hicolor/${s}x${s}/apps/velmor.png"); done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort >"$scratch/files"
@@ -79,23 +80,32 @@ fi
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-[ "$(stat -c %a "$root/usr/bin/velmor")" = 755 ] || fail "usr/bin/velmor is not mode 755"
-if readelf -d "$root/usr/bin/velmor" | grep -qE 'RPATH|RUNPATH'; then
-  fail "the installed program still has a library search path: $(readelf -d "$root/usr/bin/velmor" | grep -E 'RPATH|RUNPATH')"
+# The programs: root's, mode 755, with no library search path. velmor is the launcher, which
+# links no Qt (under sudo it runs as root until it splits); the window program beside the link
+# service in usr/lib/velmor is the Qt program it executes.
+for program in usr/bin/velmor usr/lib/velmor/velmor-window usr/lib/velmor/velmor-link-service; do
+  [ "$(stat -c %a "$root/$program")" = 755 ] || fail "$program is not mode 755"
+  [ "$(dpkg-deb --fsys-tarfile "$deb" | tar -tv "./$program" | awk '{print $2}')" = root/root ] ||
+    fail "$program is not root's"
+  if readelf -d "$root/$program" | grep -qE 'RPATH|RUNPATH'; then
+    fail "$program still has a library search path: $(readelf -d "$root/$program" | grep -E 'RPATH|RUNPATH')"
+  fi
+done
+if readelf -d "$root/usr/bin/velmor" | grep -E 'NEEDED' | grep -q 'libQt'; then
+  fail "the launcher links Qt: $(readelf -d "$root/usr/bin/velmor" | grep NEEDED | grep libQt)"
 fi
+readelf -d "$root/usr/lib/velmor/velmor-window" | grep NEEDED | grep -q 'libQt6Widgets' ||
+  fail "the window program does not link Qt Widgets"
 
-# The link service, the only part that runs as root under sudo: beside the program where it
-# looks for it, nobody's to change but root's, and with no Qt library in it.
+# The link service, the only part that stays root under sudo: where the launcher looks for it,
+# and with no Qt library in it.
 service=$root/usr/lib/velmor/velmor-link-service
-[ "$(stat -c %a "$service")" = 755 ] || fail "usr/lib/velmor/velmor-link-service is not mode 755"
-[ "$(dpkg-deb --fsys-tarfile "$deb" | tar -tv ./usr/lib/velmor/velmor-link-service | awk '{print $2}')" = root/root ] ||
-  fail "usr/lib/velmor/velmor-link-service is not root's"
 if readelf -d "$service" | grep -E 'NEEDED' | grep -q 'libQt'; then
   fail "the link service links Qt: $(readelf -d "$service" | grep NEEDED | grep libQt)"
 fi
 
 # The browser engine's module, loaded by the program on its first web page: beside it where it
-# looks, root's, with no library search path; the program itself links no library of the engine.
+# looks, root's, with no library search path; the window program links no library of the engine.
 module=$root/usr/lib/velmor/engine/velmor-web-engine.so
 [ "$(dpkg-deb --fsys-tarfile "$deb" | tar -tv ./usr/lib/velmor/engine/velmor-web-engine.so | awk '{print $2}')" = root/root ] ||
   fail "usr/lib/velmor/engine/velmor-web-engine.so is not root's"
@@ -105,8 +115,9 @@ if readelf -d "$module" | grep -qE 'RPATH|RUNPATH'; then
 fi
 readelf -d "$module" | grep NEEDED | grep -q 'libQt6WebEngineWidgets' ||
   fail "the engine's module does not link the engine"
-if readelf -d "$root/usr/bin/velmor" | grep NEEDED | grep -qE 'libQt6(WebEngine|Quick|Qml)'; then
-  fail "velmor links the engine: $(readelf -d "$root/usr/bin/velmor" | grep NEEDED | grep -E 'libQt6(WebEngine|Quick|Qml)')"
+window_program=$root/usr/lib/velmor/velmor-window
+if readelf -d "$window_program" | grep NEEDED | grep -qE 'libQt6(WebEngine|Quick|Qml)'; then
+  fail "the window program links the engine: $(readelf -d "$window_program" | grep NEEDED | grep -E 'libQt6(WebEngine|Quick|Qml)')"
 fi
 
 # The desktop files as they are inside the package.
@@ -160,9 +171,10 @@ window=$(find_window) || { cat "$scratch/velmor.log"; fail "no window titled Vel
 sleep 2
 [ "$(find_window)" = "$window" ] || { cat "$scratch/velmor.log"; fail "the window titled Velmor修改器 was made anew"; }
 [ "$(xdotool getwindowpid "$window")" = "$velmor_pid" ] || fail "the window is not the started velmor's"
-[ "$(readlink "/proc/$velmor_pid/exe")" = "$root/usr/bin/velmor" ] ||
+# The launcher became the window program beside the link service, in the same process.
+[ "$(readlink "/proc/$velmor_pid/exe")" = "$root/usr/lib/velmor/velmor-window" ] ||
   fail "the running program is $(readlink "/proc/$velmor_pid/exe")"
-echo "window titled Velmor修改器 shown by the unpacked usr/bin/velmor"
+echo "window titled Velmor修改器 shown by the unpacked usr/bin/velmor (usr/lib/velmor/velmor-window)"
 if [ -n "${VELMOR_PACKAGE_SHOT:-}" ]; then import -window root "$VELMOR_PACKAGE_SHOT"; fi
 
 # A web page (nothing listens on port 1: the engine's error page is a page all the same): the
