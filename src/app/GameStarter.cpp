@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 extern char** environ;
@@ -45,6 +46,30 @@ std::string ElevatedStartRefusal() {
                                 ::getegid() != ::getgid(), ThisProgram().path);
 }
 
+namespace {
+
+// The X library is loaded for this question alone, by the user who asked for --run: the
+// launcher maps no X library otherwise (under sudo it runs as root until it splits).
+bool DisplayOpens(const std::string& name) {
+    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb)
+        return false;
+    const auto connect = reinterpret_cast<decltype(&xcb_connect)>(::dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<decltype(&xcb_connection_has_error)>(
+        ::dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<decltype(&xcb_disconnect)>(::dlsym(xcb, "xcb_disconnect"));
+    bool opened = false;
+    if (connect && hasError && disconnect) {
+        xcb_connection_t* connection = connect(name.c_str(), nullptr);
+        opened = hasError(connection) == 0;
+        disconnect(connection);
+    }
+    ::dlclose(xcb);
+    return opened;
+}
+
+} // namespace
+
 std::string DisplayRefusal(const std::string& display) {
     // Qt's X11 platform is the one Velmor is built and packaged for; a platform named on
     // purpose (offscreen, for one) is the user's to choose and needs no X display here.
@@ -56,10 +81,7 @@ std::string DisplayRefusal(const std::string& display) {
     if (name.empty())
         return "velmor: no display to show Velmor's window on (DISPLAY is not set); the game was "
                "not started. Start velmor --run from a desktop session, or set DISPLAY";
-    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (opened)
+    if (DisplayOpens(name))
         return {};
     return "velmor: cannot open the display " + name +
            " to show Velmor's window on; the game was not started. Start velmor --run from a "

@@ -1,8 +1,6 @@
 #include "WindowHandover.h"
 
-#include "link/LinuxProcessBackend.h"
-#include "link/PlatformBackend.h"
-#include "link/ServiceBackend.h"
+#include "link/InvokingUser.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,7 +11,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 
 namespace mdlvr {
 
@@ -118,14 +115,6 @@ Handover TakeHandover() {
         return h;
     }
     return h;
-}
-
-std::unique_ptr<ProcessBackend> WindowBackend(Handover& handover, const std::string& display) {
-    std::unique_ptr<ProcessBackend> platform = CreatePlatformBackend(display);
-    if (handover.linkSocket < 0)
-        return platform;
-    const int socket = std::exchange(handover.linkSocket, -1);
-    return std::make_unique<ServiceBackend>(socket, std::move(platform));
 }
 
 } // namespace mdlvr

@@ -554,6 +554,7 @@ private slots:
         const QByteArray launcherMaps = Maps(pid);
         QVERIFY(launcherMaps.contains("libc.so")); // the check can see libraries
         QVERIFY2(!launcherMaps.contains("libQt"), launcherMaps.constData());
+        QVERIFY2(!launcherMaps.contains("libxcb"), "the launcher dials no X server as root");
 
         // After it: the service in the launcher's place, the window as nobody below it.
         pid_t window = 0;
