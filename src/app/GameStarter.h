@@ -1,13 +1,14 @@
 #pragma once
-// Linux: the checks made before Velmor starts, and `velmor --run`, which starts the game as
-// Velmor's own child. Yama's ptrace_scope 1 lets a process read and write the memory of its
-// descendants, so the game's memory is reachable without root, a capability or a kernel
-// setting.
+// Linux: the checks the launcher makes before Velmor starts, and `velmor --run`, which starts
+// the game as the launcher's child. The launcher then becomes the window program in the same
+// process, so the game stays a child of the window: Yama's ptrace_scope 1 lets a process read
+// and write the memory of its descendants, so the game's memory is reachable without root, a
+// capability or a kernel setting.
 //
 // The game gets Velmor's environment, working directory and standard streams, in a process
 // group of its own: a Ctrl+C typed in Velmor's terminal ends Velmor only, as closing Velmor
-// does, and the game goes on. Velmor reaps the game when it exits (ReapGame on the pidfd
-// becoming readable), so an ended game never lingers as a zombie.
+// does, and the game goes on. The window reaps the game when it exits (ReapGame on the pidfd,
+// handed over across the exec, becoming readable), so an ended game never lingers as a zombie.
 
 #include <chrono>
 #include <functional>
