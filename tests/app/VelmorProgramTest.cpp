@@ -572,6 +572,8 @@ private slots:
         const QByteArray serviceMaps = Maps(pid);
         QVERIFY(serviceMaps.contains("libc.so"));
         QVERIFY2(!serviceMaps.contains("libQt"), serviceMaps.constData());
+        // Nothing names it a display, an authority file or a home to read one from.
+        QCOMPARE(EnvironmentOf(pid), QByteArrayList{"PATH=/usr/local/bin:/usr/bin:/bin"});
         // Every other process below it runs as the user.
         for (pid_t child : ChildrenOf(pid))
             QVERIFY2(IdsOf(child).startsWith("65534 "), IdsOf(child).constData());
