@@ -10,7 +10,9 @@ namespace mdlvr {
 
 namespace {
 
-bool OwnersOnly(const struct stat& st, uid_t owner) { return st.st_uid == 0 || st.st_uid == owner; }
+bool OwnersOnly(const struct stat& st, uid_t owner) {
+    return st.st_uid == 0 || st.st_uid == owner;
+}
 
 std::vector<std::string_view> Parts(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -108,7 +110,8 @@ int OpenCheckedFile(const std::string& path, uid_t owner, std::string& why) {
         }
         if (last) {
             if (!S_ISREG(st.st_mode)) {
-                why = walked + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is no regular file");
+                why =
+                    walked + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is no regular file");
                 ::close(folder);
                 return -1;
             }

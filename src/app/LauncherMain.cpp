@@ -64,7 +64,8 @@ int main(int argc, char* argv[]) {
     std::string why;
     const int window = mdlvr::OpenCheckedFile(windowPath, self.owner, why);
     if (window < 0)
-        return Fail("velmor: refusing to start the window program: " + why + "; reinstall Velmor", 1);
+        return Fail("velmor: refusing to start the window program: " + why + "; reinstall Velmor",
+                    1);
 
     // The game starts first, with the environment exactly as Velmor got it.
     mdlvr::StartedGame game;
@@ -95,5 +96,6 @@ int main(int argc, char* argv[]) {
     mdlvr::ExecuteChecked(window, args, mdlvr::CurrentEnvironment());
     const int error = errno;
     // With --run the game is running: it goes on as it would when Velmor closes.
-    return Fail("velmor: cannot start the window program " + windowPath + ": " + std::strerror(error), 1);
+    return Fail(
+        "velmor: cannot start the window program " + windowPath + ": " + std::strerror(error), 1);
 }

@@ -2,7 +2,6 @@
 // handover and must not pull in the X libraries a backend needs.
 
 #include "WindowHandover.h"
-
 #include "link/PlatformBackend.h"
 #include "link/ServiceBackend.h"
 #include "window/ProcessAdvice.h"

@@ -81,13 +81,13 @@ Handover TakeHandover() {
     if (socket != -1) {
         int type = 0, domain = 0;
         socklen_t length = sizeof type;
-        const bool isLink = socket >= 0 &&
-                            ::getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &length) == 0 &&
-                            type == SOCK_SEQPACKET &&
-                            ::getsockopt(socket, SOL_SOCKET, SO_DOMAIN, &domain, &length) == 0 &&
-                            domain == AF_UNIX;
+        const bool isLink =
+            socket >= 0 && ::getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &length) == 0 &&
+            type == SOCK_SEQPACKET &&
+            ::getsockopt(socket, SOL_SOCKET, SO_DOMAIN, &domain, &length) == 0 && domain == AF_UNIX;
         if (!isLink || !Inheritable(socket, false)) {
-            h.error = std::string("velmor: ") + LinkSocketVariable + " names no link socket" + StartVelmor;
+            h.error = std::string("velmor: ") + LinkSocketVariable + " names no link socket" +
+                      StartVelmor;
             return h;
         }
         h.linkSocket = socket;
@@ -96,10 +96,11 @@ Handover TakeHandover() {
         // Only a child of this process: the one its ending may be collected of.
         const pid_t pid = pidfd >= 0 ? PidfdPid(pidfd) : 0;
         siginfo_t info{};
-        if (pid <= 0 || ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        if (pid <= 0 ||
+            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
             !Inheritable(pidfd, false)) {
-            h.error = std::string("velmor: ") + GamePidfdVariable + " names no game started by Velmor" +
-                      StartVelmor;
+            h.error = std::string("velmor: ") + GamePidfdVariable +
+                      " names no game started by Velmor" + StartVelmor;
             return h;
         }
         h.game.pid = pid;
@@ -110,8 +111,8 @@ Handover TakeHandover() {
     // The window's program never runs as root for another user: under sudo or pkexec the
     // launcher runs it as that user.
     if (::geteuid() == 0 && InvokingUser() != 0) {
-        h.error = "velmor: the window does not run as root for another user" + std::string(StartVelmor) +
-                  " (under sudo it runs the window as you)";
+        h.error = "velmor: the window does not run as root for another user" +
+                  std::string(StartVelmor) + " (under sudo it runs the window as you)";
         return h;
     }
     return h;

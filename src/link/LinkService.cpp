@@ -52,8 +52,8 @@ void ServeLink(int socket, ProcessBackend& backend) {
         std::memcpy(&r, in.data(), sizeof r);
         const auto token = open.find(r.handle);
         const bool known = token != open.end();
-        const bool inside = r.size > 0 && r.size <= wire::MaxTransfer &&
-                            layout::InsideRegions(r.address, r.size);
+        const bool inside =
+            r.size > 0 && r.size <= wire::MaxTransfer && layout::InsideRegions(r.address, r.size);
         switch (r.op) {
         case wire::Op::Open:
             // Whichever process the window names: the backend's checks of it alone decide.

@@ -17,7 +17,9 @@ using namespace mdlvr;
 
 namespace {
 
-QByteArray Name(const QString& path) { return QFile::encodeName(path); }
+QByteArray Name(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 } // namespace
 
@@ -29,20 +31,27 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("relative");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("installed window program")
-            << "/usr/bin/velmor" << "../lib/velmor/velmor-window" << "/usr/lib/velmor/velmor-window";
+        QTest::newRow("installed window program") << "/usr/bin/velmor"
+                                                  << "../lib/velmor/velmor-window"
+                                                  << "/usr/lib/velmor/velmor-window";
         QTest::newRow("the engine beside the window program")
-            << "/usr/lib/velmor/velmor-window" << "engine/velmor-web-engine.so"
+            << "/usr/lib/velmor/velmor-window"
+            << "engine/velmor-web-engine.so"
             << "/usr/lib/velmor/engine/velmor-web-engine.so";
-        QTest::newRow("dots and doubled slashes") << "/a//b/c" << "./x/../y" << "/a/b/y";
-        QTest::newRow("no folder above /") << "/velmor" << "../../x" << "/x";
+        QTest::newRow("dots and doubled slashes") << "/a//b/c"
+                                                  << "./x/../y"
+                                                  << "/a/b/y";
+        QTest::newRow("no folder above /") << "/velmor"
+                                           << "../../x"
+                                           << "/x";
     }
     void besideProgram() {
         QFETCH(QString, program);
         QFETCH(QString, relative);
         QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdString(BesideProgram(program.toStdString(), relative.toStdString())),
-                 expected);
+        QCOMPARE(
+            QString::fromStdString(BesideProgram(program.toStdString(), relative.toStdString())),
+            expected);
     }
 
     // A tree made for each case, base/lib/velmor/program, and what the case does to it. The
@@ -50,18 +59,35 @@ private slots:
     void walk_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("reason"); // empty: opened; else the end of the refusal
-        QTest::newRow("as installed") << "" << "";
-        QTest::newRow("the program a symbolic link to the real one") << "link file" << "lib/velmor/program is a symbolic link";
+        QTest::newRow("as installed") << ""
+                                      << "";
+        QTest::newRow("the program a symbolic link to the real one")
+            << "link file"
+            << "lib/velmor/program is a symbolic link";
         QTest::newRow("a folder a symbolic link to the real one")
-            << "link folder" << "lib/velmor is a symbolic link or no folder";
-        QTest::newRow("a folder its group may write") << "chmod lib 0775" << "lib may be changed by others than root and the program's owner";
-        QTest::newRow("a folder anyone may write") << "chmod lib/velmor 0777" << "lib/velmor may be changed by others than root and the program's owner";
-        QTest::newRow("a sticky folder anyone may write, as /tmp") << "chmod lib 01777" << "";
-        QTest::newRow("the program writable by others") << "chmod lib/velmor/program 0757" << "lib/velmor/program may be changed by others than root and the program's owner";
-        QTest::newRow("a folder of another user") << "owner lib" << "lib may be changed by others than root and the program's owner";
-        QTest::newRow("missing") << "remove" << "lib/velmor/program is missing";
-        QTest::newRow("a FIFO in the program's place, which must not block") << "fifo" << "lib/velmor/program is no regular file";
-        QTest::newRow("a folder in the program's place") << "folder" << "lib/velmor/program is no regular file";
+            << "link folder"
+            << "lib/velmor is a symbolic link or no folder";
+        QTest::newRow("a folder its group may write")
+            << "chmod lib 0775"
+            << "lib may be changed by others than root and the program's owner";
+        QTest::newRow("a folder anyone may write")
+            << "chmod lib/velmor 0777"
+            << "lib/velmor may be changed by others than root and the program's owner";
+        QTest::newRow("a sticky folder anyone may write, as /tmp") << "chmod lib 01777"
+                                                                   << "";
+        QTest::newRow("the program writable by others")
+            << "chmod lib/velmor/program 0757"
+            << "lib/velmor/program may be changed by others than root and the program's owner";
+        QTest::newRow("a folder of another user")
+            << "owner lib"
+            << "lib may be changed by others than root and the program's owner";
+        QTest::newRow("missing") << "remove"
+                                 << "lib/velmor/program is missing";
+        QTest::newRow("a FIFO in the program's place, which must not block")
+            << "fifo"
+            << "lib/velmor/program is no regular file";
+        QTest::newRow("a folder in the program's place") << "folder"
+                                                         << "lib/velmor/program is no regular file";
     }
     void walk() {
         QFETCH(QString, change);
@@ -88,7 +114,9 @@ private slots:
             QVERIFY(QFile::link(base.filePath(QStringLiteral("real/velmor")),
                                 base.filePath(QStringLiteral("lib/velmor"))));
         } else if (words[0] == QLatin1String("chmod")) {
-            QCOMPARE(::chmod(Name(base.filePath(words[1])).constData(), mode_t(words[2].toUInt(nullptr, 8))), 0);
+            QCOMPARE(::chmod(Name(base.filePath(words[1])).constData(),
+                             mode_t(words[2].toUInt(nullptr, 8))),
+                     0);
         } else if (words[0] == QLatin1String("owner")) {
             // As root the folder is given to nobody; as a user the walk is told the program is
             // another user's, so this user's folder is not its owner's.
@@ -110,7 +138,8 @@ private slots:
         if (reason.isEmpty()) {
             QVERIFY2(fd >= 0, why.c_str());
             // The descriptor is the file that was checked, and closes on exec.
-            struct stat byFd {}, byName {};
+            struct stat byFd {
+            }, byName{};
             QCOMPARE(::fstat(fd, &byFd), 0);
             QCOMPARE(::stat(Name(program).constData(), &byName), 0);
             QCOMPARE(byFd.st_ino, byName.st_ino);

@@ -98,7 +98,8 @@ private:
                 // Failed, with a reason of four bytes.
                 const char major = little ? 11 : 0, major2 = little ? 0 : 11;
                 const char lengthLow = little ? 1 : 0, lengthHigh = little ? 0 : 1;
-                const char reply[12] = {0, 4, major, major2, 0, 0, lengthLow, lengthHigh, 'n', 'o', 'p', 'e'};
+                const char reply[12] = {0,         4,          major, major2, 0,   0,
+                                        lengthLow, lengthHigh, 'n',   'o',    'p', 'e'};
                 (void)!::write(client, reply, sizeof reply);
             }
             ::close(client);
