@@ -95,11 +95,9 @@ private:
                     std::lock_guard<std::mutex> lock(mutex_);
                     seen_.append({rest.left(nameLength), rest.mid(padded(nameLength), dataLength)});
                 }
-                // Failed, with a reason of four bytes.
+                // Failed, with no reason (the client library would print one).
                 const char major = little ? 11 : 0, major2 = little ? 0 : 11;
-                const char lengthLow = little ? 1 : 0, lengthHigh = little ? 0 : 1;
-                const char reply[12] = {0,         4,          major, major2, 0,   0,
-                                        lengthLow, lengthHigh, 'n',   'o',    'p', 'e'};
+                const char reply[8] = {0, 0, major, major2, 0, 0, 0, 0};
                 (void)!::write(client, reply, sizeof reply);
             }
             ::close(client);
