@@ -54,8 +54,14 @@ void Swallow(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 QString EngineModulePath() {
     const QString name = QFileInfo(QStringLiteral(VELMOR_ENGINE_MODULE_FROM_PROGRAM)).fileName();
-    if (!ModuleFolderOverride().isEmpty())
-        return QDir(ModuleFolderOverride()).filePath(name);
+    if (!ModuleFolderOverride().isEmpty()) {
+        // A test's folder: the path to it taken as the system resolves it (a build tree reached
+        // through a symbolic link), the folder itself as named, so that a link there is seen.
+        const QFileInfo folder(ModuleFolderOverride());
+        const QString above = QFileInfo(folder.absolutePath()).canonicalFilePath();
+        return QDir(above.isEmpty() ? folder.absolutePath() : above)
+            .filePath(folder.fileName() + QLatin1Char('/') + name);
+    }
     // On Linux Qt takes the program's folder from /proc/self/exe.
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                            QStringLiteral(VELMOR_ENGINE_MODULE_FROM_PROGRAM));
