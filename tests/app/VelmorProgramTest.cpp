@@ -3,8 +3,11 @@
 // outlives Velmor's exit by its exit button, while a game that ends leaves Velmor open and no
 // zombie behind; a command that cannot be started, and --run refused under sudo; under sudo the
 // window as the user and only the Qt-free link service as root, a plugin named on the command
-// line loaded by the user only; and a copy of velmor given a capability, which refuses to start
-// before Qt loads anything. Needs an X display.
+// line loaded by the user only, no Qt library in a root process before or after the split, no
+// cookie of another file sent anywhere and no file the user names opened by root; a copy of the
+// install with a symbolic link or a folder others may write on the way, which runs nothing; the
+// window program refusing descriptors that are not what they are said to be; and a copy of
+// velmor given a capability, which refuses to start before Qt loads anything. Needs an X display.
 
 #include "FakeXServer.h"
 #include "link/LinuxProcessBackend.h"
