@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QJsonArray>
 #include <QLabel>
@@ -403,19 +404,30 @@ void WebPanelSafetyTest::dialogsShowNothing() {
 
 // A file dragged onto a page: the page gets nothing (a plain view, the control, gets the file).
 void WebPanelSafetyTest::dropsGiveThePageNothing() {
-    const auto drop = [this](QWebEngineView* view) {
+    // A file dragged in and dropped: enter, moves until the view takes the drag or `patienceMs`
+    // have passed, then the drop. An engine may answer a move later, from its own process (each
+    // move then gets its last answer), so the event loop runs between the moves. Whether the view
+    // took the drag.
+    const auto drop = [this](QWebEngineView* view, int patienceMs) {
         QWidget* target = view->focusProxy();
-        if (!target)
-            return;
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(localFile)});
         const QPoint at(40, 40);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &move);
+        bool taken = false;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            taken = move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
+            if (!taken)
+                QTest::qWait(20);
+        } while (!taken && waited.elapsed() < patienceMs);
         QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &dropped);
+        return taken;
     };
     QWebEngineView plain;
     plain.resize(300, 300);
@@ -423,12 +435,14 @@ void WebPanelSafetyTest::dropsGiveThePageNothing() {
     plain.load(QUrl(server->url(QStringLiteral("/drop"))));
     QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROP"), kLoadTimeoutMs);
     QTest::qWait(300);
-    drop(&plain);
+    QVERIFY(plain.focusProxy());
+    QVERIFY2(drop(&plain, 10000), "a plain view never took the drag");
     QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROPPED 1"), 10000);
 
     QVERIFY(go(server->url(QStringLiteral("/drop")), QStringLiteral("DROP")));
     QTest::qWait(300);
-    drop(f->view());
+    QVERIFY(f->view()->focusProxy());
+    QVERIFY2(!drop(f->view(), 1500), "the panel's view took the drag");
     QTest::qWait(1500);
     QCOMPARE(f->view()->title(), QStringLiteral("DROP"));
 }
