@@ -88,10 +88,10 @@ const QByteArray kDialogPage =
     "var c=confirm('x');var p=prompt('y','z');document.title='ANSWERED '+c+' '+p;},100);"
     "</script>";
 
-// Takes whatever is dropped on it and says how many files came.
+// Takes whatever is dragged over it and says so, then says how many files were dropped.
 const QByteArray kDropPage =
     "<title>DROP</title><body style='margin:0;height:300px'><script>"
-    "document.addEventListener('dragover',function(e){e.preventDefault();});"
+    "document.addEventListener('dragover',function(e){e.preventDefault();document.title='OVER';});"
     "document.addEventListener('drop',function(e){e.preventDefault();"
     "document.title='DROPPED '+e.dataTransfer.files.length;});"
     "</script>";
@@ -404,10 +404,10 @@ void WebPanelSafetyTest::dialogsShowNothing() {
 
 // A file dragged onto a page: the page gets nothing (a plain view, the control, gets the file).
 void WebPanelSafetyTest::dropsGiveThePageNothing() {
-    // A file dragged in and dropped: enter, moves until the view takes the drag or `patienceMs`
-    // have passed, then the drop. An engine may answer a move later, from its own process (each
-    // move then gets its last answer), so the event loop runs between the moves. Whether the view
-    // took the drag.
+    // A file dragged in and dropped: enter, moves until the page has taken the drag over or
+    // `patienceMs` have passed, then the drop. An engine may hand a move to the page later, from
+    // its own process, and drop what comes before the page took the drag (Qt WebEngine 6.8 does),
+    // so the event loop runs between the moves. Whether the page took the drag over.
     const auto drop = [this](QWebEngineView* view, int patienceMs) {
         QWidget* target = view->focusProxy();
         QMimeData data;
@@ -421,9 +421,8 @@ void WebPanelSafetyTest::dropsGiveThePageNothing() {
         do {
             QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &move);
-            taken = move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
-            if (!taken)
-                QTest::qWait(20);
+            QTest::qWait(20);
+            taken = view->title() == QLatin1String("OVER");
         } while (!taken && waited.elapsed() < patienceMs);
         QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &dropped);
@@ -436,13 +435,13 @@ void WebPanelSafetyTest::dropsGiveThePageNothing() {
     QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROP"), kLoadTimeoutMs);
     QTest::qWait(300);
     QVERIFY(plain.focusProxy());
-    QVERIFY2(drop(&plain, 10000), "a plain view never took the drag");
+    QVERIFY2(drop(&plain, 10000), "the page in a plain view never took the drag over");
     QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROPPED 1"), 10000);
 
     QVERIFY(go(server->url(QStringLiteral("/drop")), QStringLiteral("DROP")));
     QTest::qWait(300);
     QVERIFY(f->view()->focusProxy());
-    QVERIFY2(!drop(f->view(), 1500), "the panel's view took the drag");
+    QVERIFY2(!drop(f->view(), 1500), "the page in the panel saw the drag");
     QTest::qWait(1500);
     QCOMPARE(f->view()->title(), QStringLiteral("DROP"));
 }
