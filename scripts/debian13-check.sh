@@ -44,6 +44,8 @@ if [ "${VELMOR_DEBIAN13_INSIDE:-}" != 1 ]; then
     unshare --mount --propagation private "$0" "$mode" "$build" "$@"
   status=$?
   rm -rf --one-file-system "$work"
+  # Through sudo, the build folder stays the user's, who may change and remove it.
+  [ "$mode" != build ] || [ -z "${SUDO_UID:-}" ] || chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$build"
   exit "$status"
 fi
 
