@@ -334,7 +334,8 @@ void TeamPanelTest::typedTextSelectsNothing() {
     QCOMPARE(list->currentText(), typed);
     if (finish != 0)
         QTest::keyClick(list, static_cast<Qt::Key>(finish));
-    QVERIFY(GiveKeyboard(panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc")), Qt::TabFocusReason));
+    QVERIFY(GiveKeyboard(panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc")),
+                         Qt::TabFocusReason));
     QVERIFY(!list->hasFocus());
 
     QCOMPARE(snapshot(), beforeTyping);
@@ -458,7 +459,8 @@ void TeamPanelTest::assignedEntryReplacesTypedText() {
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("无名"));
     QApplication::sendEvent(list, &commit);
-    QVERIFY(GiveKeyboard(panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc")), Qt::TabFocusReason));
+    QVERIFY(GiveKeyboard(panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc")),
+                         Qt::TabFocusReason));
     QVERIFY(!list->hasFocus());
     QCOMPARE(list->currentText(), QStringLiteral("无名"));
 
