@@ -4,8 +4,9 @@
 #
 #   scripts/debian13-check.sh package BUILD_DIR
 #       the Debian 12 package built in BUILD_DIR (packaging/check-package.sh builds it) installs
-#       there with apt; the installed velmor shows its window on the X server DISPLAY names, and
-#       its first web page loads the browser engine's module into the window's process;
+#       there with apt; its metadata and desktop entry pass Debian 13's checkers; the installed
+#       velmor shows its window on the X server DISPLAY names, and its first web page loads the
+#       browser engine's module into the window's process;
 #   scripts/debian13-check.sh build BUILD_DIR [CTEST ARGS...]
 #       the project, as this tree has it, built there (Release, benchmarks too) into BUILD_DIR
 #       (a folder of this machine, kept for the next run) and its ctest suite run there.
@@ -96,6 +97,18 @@ in_root apt-get install -y -q "/tmp/$deb" >"$work/apt.log" 2>&1 || { cat "$work/
 grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$work/apt.log"
 in_root dpkg-query -W -f='${db:Status-Status}\n' velmor | grep -qx installed || fail "velmor is not installed after apt"
 echo "$deb installed in Debian $(cat "$m/etc/debian_version") in $(seconds "$started") s (Depends: $(dpkg-deb -f "${debs[0]}" Depends))"
+
+# The installed metadata, by Debian 13's own AppStream (1.0) and desktop entry checker: no error,
+# no warning; the remarks are shown.
+metainfo=$(in_root dpkg -L velmor | grep -E '^/usr/share/metainfo/[^/]+\.metainfo\.xml$' | head -n 1)
+[ -n "$metainfo" ] || fail "the installed package has no AppStream metadata"
+validation=$(in_root appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+  fail "Debian 13's appstreamcli validate: $validation"
+echo "$validation" | grep -E '^[A-Z]: ' || true
+! grep -qE '^[EW]: ' <<<"$validation" || fail "Debian 13's appstreamcli warns: $(grep -E '^[EW]: ' <<<"$validation")"
+validation=$(in_root desktop-file-validate /usr/share/applications/velmor.desktop 2>&1) && [ -z "$validation" ] ||
+  fail "Debian 13's desktop-file-validate is not clean: $validation"
+echo "the installed metadata and desktop entry are clean for Debian 13's AppStream $(in_root appstreamcli --version | sed 's/.*: //')"
 
 velmor_pid=
 cleanup() {
