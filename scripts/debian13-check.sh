@@ -64,6 +64,7 @@ velmor_chroot_mounts "$m" || fail "the kernel's file systems could not be mounte
 root_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root LANG=C.UTF-8
   DISPLAY="$DISPLAY" XDG_RUNTIME_DIR=/tmp/runtime DEBIAN_FRONTEND=noninteractive)
 in_root() { chroot "$m" "${root_env[@]}" "$@"; }
+logs=$work
 mkdir -p -m 700 "$m/tmp/runtime"
 seconds() { echo $(($(date +%s) - $1)); }
 
@@ -73,12 +74,18 @@ if [ "$mode" = build ]; then
   mkdir -p "$m/src" "$m/build"
   mount --bind "$tree" "$m/src" && mount -o remount,bind,ro "$m/src" && mount --bind "$build" "$m/build" ||
     fail "the tree or the build folder could not be mounted inside the root"
+  # The root becomes this namespace's own root (pivot_root, not chroot): a chrooted process may
+  # not make a user namespace, which the link's tests make. The host's tree is gone from here on.
+  mkdir -p "$m/.host" && cd "$m" && pivot_root . .host && umount -l /.host && rmdir /.host ||
+    fail "the root could not be made the namespace's own"
+  in_root() { "${root_env[@]}" "$@"; }
+  logs=/tmp
   jobs=${VELMOR_JOBS:-$(nproc)}
   started=$(date +%s)
-  in_root cmake -S /src -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCH=ON >"$work/configure.log" 2>&1 ||
-    { cat "$work/configure.log"; fail "configuring in Debian 13 failed"; }
-  in_root cmake --build /build -j"$jobs" >"$work/build.log" 2>&1 ||
-    { grep -E 'error|FAILED' "$work/build.log" | head -n 40; fail "building in Debian 13 failed"; }
+  in_root cmake -S /src -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCH=ON >"$logs/configure.log" 2>&1 ||
+    { cat "$logs/configure.log"; fail "configuring in Debian 13 failed"; }
+  in_root cmake --build /build -j"$jobs" >"$logs/build.log" 2>&1 ||
+    { grep -E 'error|FAILED' "$logs/build.log" | head -n 40; fail "building in Debian 13 failed"; }
   echo "built in Debian 13 ($(in_root g++ -dumpfullversion), Qt $(in_root qtpaths6 --qt-version 2>/dev/null)) with -j$jobs in $(seconds "$started") s"
   started=$(date +%s)
   in_root ctest --test-dir /build --output-on-failure -j"$jobs" --timeout 600 "$@"
