@@ -13,11 +13,15 @@
 #   the Windows zip and per-user installer built from that build, installed, started and
 #   removed again in a fresh Wine prefix;
 #   the Debian package built from the Release build, its files checked and its program started;
-#   the real binary under a window manager (the tests start their own Xvfb and openbox).
-# The one stage that may not run is a 32-bit game on a kernel that cannot execute 32-bit
-# programs at all: it is then reported as not run, with the kernel's answer, and counted as
-# skipped, never as passed. So are the test functions that may skip (checks that need root, run
-# by a normal user): each is listed by name.
+#   the real binary under a window manager (the tests start their own Xvfb and openbox);
+#   Debian 13 in a root of its own (debootstrap, built once into a cache, in the background
+#   meanwhile): the Debian 12 package installed there with apt, its window and its first web
+#   page; and the project built there with its tests, when the run has time for it.
+# Two stages may not run: a 32-bit game on a kernel that cannot execute 32-bit programs at all,
+# and the build in Debian 13 on a machine with two cores that builds the Qt for Windows in this
+# run (both together would not fit in CI's time). Each is then reported as not run, with the
+# reason, and counted as skipped, never as passed. So are the test functions that may skip
+# (checks that need root, run by a normal user): each is listed by name.
 set -uo pipefail
 cd "$(dirname "$0")"
 
@@ -29,7 +33,7 @@ fi
 . scripts/packages.sh
 
 velmor_install_packages "${VELMOR_BUILD_PACKAGES[@]}" "${VELMOR_RUN_PACKAGES[@]}" \
-  "${VELMOR_TEST_PACKAGES[@]}" "${VELMOR_WINE_PACKAGES[@]}" || {
+  "${VELMOR_TEST_PACKAGES[@]}" "${VELMOR_WINE_PACKAGES[@]}" "${VELMOR_DEBIAN13_HOST_PACKAGES[@]}" || {
   echo "test.sh: the packages the suite needs could not be installed" >&2
   echo "velmor: 0 passed, 1 failed"
   exit 1
@@ -40,8 +44,9 @@ failed=0
 skipped=0
 log=$(mktemp)
 qt_log=$(mktemp)
+debian13_log=$(mktemp)
 wine_prefix=$(mktemp -d)
-trap 'rm -f "$log" "$qt_log" "$qt_log.prefix"; rm -rf "$wine_prefix"; [ -z "${VELMOR_XVFB_PID:-}" ] || kill "$VELMOR_XVFB_PID" 2>/dev/null' EXIT
+trap 'rm -f "$log" "$qt_log" "$qt_log.prefix" "$debian13_log" "$debian13_log.prefix"; rm -rf "$wine_prefix"; [ -z "${VELMOR_XVFB_PID:-}" ] || kill "$VELMOR_XVFB_PID" 2>/dev/null' EXIT
 # The sanitizer build's tests: leaks are the toolkit's own at exit; undefined behaviour with its stack.
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
@@ -51,8 +56,9 @@ export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 # ctest run (ctest_run), each of its tests. WHAT is a step done earlier (a build, the X server,
 # the Qt for Windows, the 32-bit parts), or a file of the project (a script must be executable).
 # A need that is not met fails the stage with a line that says which: never a silent skip. The
-# only stage that may not run is one that needs a kernel running 32-bit programs: it says NOT RUN
-# with the kernel's answer and is counted as skipped.
+# only stages that may not run are one that needs a kernel running 32-bit programs and one that
+# needs spare time (the build in Debian 13): each says NOT RUN with the reason and is counted as
+# skipped.
 declare -A done_steps=()
 stage() {
   local name=$1 gives= need
@@ -72,6 +78,12 @@ stage() {
       i386)
         if [ -n "$i386_error" ]; then
           echo "== $name: NOT RUN (this machine's kernel cannot execute 32-bit programs: $i386_error)"
+          skipped=$((skipped + 1))
+          return 1
+        fi ;;
+      spare-time)
+        if [ -n "$no_spare_time" ]; then
+          echo "== $name: NOT RUN ($no_spare_time)"
           skipped=$((skipped + 1))
           return 1
         fi ;;
@@ -117,7 +129,8 @@ stage() {
 declare -A what_step=(
   [release]="the Release build" [sanitize]="the sanitizer build" [win32]="the 32-bit stand-in's build"
   [wine32]="Wine's 32-bit part (wine32:i386, g++-mingw-w64-i686)" [x]="an X server"
-  [qt-windows]="the Qt for Windows" [win]="the Windows build"
+  [qt-windows]="the Qt for Windows" [win]="the Windows build" [deb]="the Debian package"
+  [debian13]="the Debian 13 root"
 )
 
 # ctest_run BUILD_DIR [CTEST ARGS...]: a ctest suite as a stage; every test in it counts, and each
@@ -126,7 +139,11 @@ ctest_run() {
   local dir=$1
   shift
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600 "$@" 2>&1 | tee "$log"
-  local line
+  count_ctest "$dir"
+}
+# count_ctest BUILD_DIR: the counts of the ctest run whose output is in $log.
+count_ctest() {
+  local dir=$1 line
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$line" ]; then
     run_counts="0 1" run_note=" (ctest ran no test)"
@@ -174,6 +191,38 @@ wait_qt_windows() {
   echo "scripts/qt-windows.sh failed (its output is above)"
   return 1
 }
+# as_root [-n] COMMAND...: the Debian 13 stages need root (debootstrap, chroot, mounts): run as a
+# user, through sudo (-n: without asking), with the user's cache and display.
+as_root() {
+  local ask=()
+  [ "$1" != -n ] || { ask=(-n); shift; }
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    sudo "${ask[@]}" env XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}" DISPLAY="${DISPLAY:-}" "$@"
+  fi
+}
+# wait_debian13: waits for the background making of the Debian 13 root (or its cache).
+wait_debian13() {
+  if wait "$debian13_pid" && debian13_root=$(tail -n 1 "$debian13_log.prefix") && [ -d "$debian13_root" ]; then
+    run_note=" ($(cat "$(dirname "$debian13_root")/complete" 2>/dev/null))"
+    return 0
+  fi
+  tail -n 20 "$debian13_log"
+  echo "scripts/debian13-root.sh failed (its output is above)"
+  return 1
+}
+# debian13_ctest BUILD_DIR [CTEST ARGS...]: the project built in the Debian 13 root into BUILD_DIR
+# and its ctest suite run there; every test in it counts.
+debian13_ctest() {
+  local dir=$1
+  as_root scripts/debian13-check.sh build "$@" 2>&1 | tee "$log"
+  if ! grep -qE 'tests passed, [0-9]+ tests failed' "$log"; then
+    run_counts="0 1" run_note=" (no test ran there: the reason is above)"
+    return 1
+  fi
+  count_ctest "$dir"
+}
 # wine_ctest BUILD_DIR [CTEST ARGS...]: the Windows build's own ctest suite, each test under Wine
 # (tests/wine/wine-run.sh) in the one prefix the Wine stages share, its wineserver ended after.
 wine_ctest() {
@@ -208,9 +257,24 @@ fi
 # priority, while the Linux builds and tests run; the Windows build waits for it.
 qt_pid=
 qt_windows=
+# The build in Debian 13 and its tests (about 6 and 3 minutes on two cores) fit in CI's 90 minutes
+# beside the Qt for Windows (about an hour there) only with more than two cores, or when that Qt
+# comes from the cache.
+no_spare_time=
+if [ "$jobs" -le 2 ] && ! { [ -x scripts/qt-windows.sh ] && [ -f "$(dirname "$(scripts/qt-windows.sh --prefix 2>/dev/null)")/complete" ]; }; then
+  no_spare_time="this machine has $jobs cores and builds the Qt for Windows in this run: both would not fit in CI's 90 minutes; the next run, with that Qt in its cache, builds in Debian 13"
+fi
 if [ -x scripts/qt-windows.sh ]; then
   nice -n 10 scripts/qt-windows.sh >"$qt_log.prefix" 2>"$qt_log" &
   qt_pid=$!
+fi
+# The Debian 13 root: made once into a cache (a few minutes, mostly downloads), meanwhile.
+# Run as a user, sudo asks here, once, rather than from the background.
+debian13_pid=
+if [ -x scripts/debian13-root.sh ]; then
+  [ "$(id -u)" -eq 0 ] || sudo -v
+  as_root -n nice -n 10 scripts/debian13-root.sh >"$debian13_log.prefix" 2>"$debian13_log" </dev/null &
+  debian13_pid=$!
 fi
 host_icons=$PWD/build/release/tools/velmor-icons/velmor-icons
 
@@ -254,9 +318,18 @@ stage "Windows program under Wine: unit, widget and end-to-end tests" --needs te
 stage "Windows package" --needs packaging/check-windows-package.sh --needs win --needs x -- \
   packaging/check-windows-package.sh build/win
 
-stage "Debian package" --needs packaging/check-package.sh --needs release -- packaging/check-package.sh build/release
+stage "Debian package" --needs packaging/check-package.sh --needs release --gives deb -- \
+  packaging/check-package.sh build/release
 # The real binary on X servers the tests start themselves, bare and under openbox.
 stage "Window manager: velmor under openbox" --needs release -- ctest_run build/release -L wm
+
+# Debian 13: the package made here (on Debian 12) installed there, and the project built there.
+stage "Debian 13 root" --needs scripts/debian13-root.sh --gives debian13 -- wait_debian13
+stage "Debian 13: the Debian 12 package installed, its window and its first web page" \
+  --needs scripts/debian13-check.sh --needs debian13 --needs deb --needs x -- \
+  as_root scripts/debian13-check.sh package build/release
+stage "Debian 13: the build and its tests" --needs spare-time --needs scripts/debian13-check.sh \
+  --needs debian13 --needs x -- debian13_ctest build/debian13 -LE wm
 
 echo "velmor: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -126,7 +126,12 @@ fi
 validation=$(desktop-file-validate "$root/usr/share/applications/velmor.desktop" 2>&1) ||
   fail "desktop-file-validate: $validation"
 [ -z "$validation" ] || fail "desktop-file-validate is not clean: $validation"
-appstreamcli validate --no-net "$root${metainfo#.}" || fail "appstreamcli validate"
+# No error and no warning, from Debian 12's AppStream (0.16) and Debian 13's (1.0) alike; their
+# remarks (I:, and P: for pedantic hints) are shown, never let through unseen.
+validation=$(appstreamcli validate --no-net --pedantic "$root${metainfo#.}" 2>&1) ||
+  fail "appstreamcli validate: $validation"
+echo "$validation" | grep -E '^[A-Z]: ' || true
+! grep -qE '^[EW]: ' <<<"$validation" || fail "appstreamcli validate warns: $(grep -E '^[EW]: ' <<<"$validation")"
 grep -q '<binary>velmor</binary>' "$root${metainfo#.}" || fail "the metadata provides no binary velmor"
 grep -q '<launchable type="desktop-id">velmor.desktop</launchable>' "$root${metainfo#.}" ||
   fail "the metadata does not launch velmor.desktop"

@@ -14,6 +14,8 @@ VELMOR_TEST_PACKAGES=(libbenchmark-dev dpkg-dev file desktop-file-utils appstrea
 # the host's Qt tools for the cross build of that Qt, nsis and zip for its download files.
 VELMOR_WINE_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev
   qt6-base-dev-tools nsis zip unzip)
+# The Debian 13 root the suite checks the package and the build in (scripts/debian13-root.sh).
+VELMOR_DEBIAN13_HOST_PACKAGES=(debootstrap)
 # The 32-bit stand-in game and Wine's 32-bit part, from the i386 architecture (it brings many i386
 # libraries and may move amd64 ones to matching versions).
 VELMOR_WINE32_PACKAGES=(g++-mingw-w64-i686 wine32:i386)

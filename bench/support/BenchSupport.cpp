@@ -127,7 +127,11 @@ RatioReporter::RatioReporter()
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
+#ifdef VELMOR_BENCHMARK_RUN_SKIPPED
+        if (run.skipped)
+#else
         if (run.error_occurred)
+#endif
             continue;
         const std::string& name = run.run_name.function_name;
         const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};

@@ -6,6 +6,7 @@
 #include "attributes/TeamSelection.h"
 
 #include "data/StatusCaptions.h"
+#include "support/Keyboard.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -659,8 +660,8 @@ void AttributePanelTest::escapeShowsProtagonist() {
     SeedGame(f.game);
     f.host.resize(400, 300);
     f.host.show();
-    QApplication::setActiveWindow(&f.host);
-    QVERIFY(QTest::qWaitForWindowActive(&f.host));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+    QVERIFY(MakeActive(&f.host));
 
     // A member's save button is in place, as after a member button.
     struct : velmor::TeamSelection {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -162,6 +163,25 @@ struct PaintLog : QObject {
     }
 };
 
+// What the window system does to the window (an exposure when another window moves over it, a
+// change of activation) repaints it whole: a step of the count watched across one proves nothing.
+struct WindowSystemLog : QObject {
+    int events = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Expose:
+        case QEvent::ActivationChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            ++events;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // The count going down repaints the badge's own pixels: no paint of the frame behind the
@@ -178,13 +198,28 @@ void HoldBadgeTest::countdownRepaintsTheBadgeAlone() {
     const qint64 icon = zj->icon().cacheKey();
     QTest::qWait(100); // the paints of the badge's arrival are over
 
+    WindowSystemLog system;
+    f.host.installEventFilter(&system);
+    f.host.windowHandle()->installEventFilter(&system);
+    // Each step of the count until one passes with nothing from the window system.
+    int seconds = 3;
     PaintLog log;
-    f.panel->installEventFilter(&log);
-    for (QWidget* w : f.panel->findChildren<QWidget*>())
-        w->installEventFilter(&log);
-    QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), 3, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(!log.paints.isEmpty(), 1000);
-    QTest::qWait(100);
+    for (;; --seconds) {
+        QVERIFY2(seconds > 0, "the window system repainted the window at every step of the count");
+        log.paints.clear();
+        system.events = 0;
+        f.panel->installEventFilter(&log);
+        for (QWidget* w : f.panel->findChildren<QWidget*>())
+            w->installEventFilter(&log);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shown(zj), seconds, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!log.paints.isEmpty(), 1000);
+        QTest::qWait(100);
+        f.panel->removeEventFilter(&log);
+        for (QWidget* w : f.panel->findChildren<QWidget*>())
+            w->removeEventFilter(&log);
+        if (system.events == 0)
+            break;
+    }
     for (const auto& [widget, region] : log.paints) {
         QCOMPARE(widget, static_cast<QObject*>(zj));
         QVERIFY2(zj->badgeRect().contains(region.boundingRect()),
@@ -194,7 +229,7 @@ void HoldBadgeTest::countdownRepaintsTheBadgeAlone() {
                                 .arg(region.boundingRect().width())
                                 .arg(region.boundingRect().height())));
     }
-    QVERIFY(f.showsBadge(zj, 0, 3));
+    QVERIFY(f.showsBadge(zj, 0, seconds));
     QCOMPARE(zj->icon().cacheKey(), icon);
 }
 

@@ -164,12 +164,13 @@ class HotkeysEndToEnd : public QObject {
         }
         return {lowest, latest};
     }
-    // Presses keys into the stand-in game's window.
+    // Presses keys with the stand-in game's window focused, as a player would. The keys are the X
+    // server's own (XTEST), which the grab on the root window takes wherever the focus lies: so
+    // the focus is asked for, and whether it came is no part of the verdict.
     bool press(const char* keys) {
-        return Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), QStringLiteral("^TKS$"),
-                    QStringLiteral("windowfocus"), QStringLiteral("--sync")}) &&
-               Xdo({QStringLiteral("key"), QLatin1String(keys)});
+        Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             QStringLiteral("^TKS$"), QStringLiteral("windowfocus")});
+        return Xdo({QStringLiteral("key"), QLatin1String(keys)});
     }
     void saveHeldLife() {
         panel->presetButton()->click();

@@ -5,6 +5,7 @@
 
 #include "support/AccessText.h"
 #include "support/FakeGame.h"
+#include "support/Keyboard.h"
 #include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
 #include "ui/ListBox.h"
@@ -27,6 +28,7 @@ using velmor::ItemCatalogue;
 using velmor::ItemPanel;
 using velmor::ListBox;
 using velmor::test::FakeGame;
+using velmor::test::GiveKeyboard;
 namespace L = mdlvr::layout;
 namespace captions = velmor::captions;
 namespace texts = velmor::itemtexts;
@@ -251,11 +253,8 @@ void ItemPanelTest::tabGoesFromEachQuantityToItsButton() {
 void ItemPanelTest::listsChooseNothingOnFocus() {
     seed({{0, 0, 1}, {1, 0, 2}});
     panel->RefreshInventory();
-    panel->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
     for (ListBox* list : {panel->catalogueList(), panel->inventoryNames(), panel->inventoryQuantities()}) {
-        list->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(list->hasFocus());
+        QVERIFY(GiveKeyboard(list, Qt::TabFocusReason));
         QCOMPARE(list->currentIndex().row(), -1);
         QCOMPARE(list->ListIndex(), -1);
     }
@@ -286,8 +285,7 @@ void ItemPanelTest::choiceCannotBeTakenAway() {
     ListBox* box = list == 1 ? panel->catalogueList() : panel->inventoryNames();
     click(box, 2);
     QCOMPARE(box->ListIndex(), 2);
-    box->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(box->hasFocus());
+    QVERIFY(GiveKeyboard(box, Qt::TabFocusReason));
     const auto ctrlOn = [&](int row) {
         if (space) {
             box->setCurrentIndex(box->model()->index(row, 0));

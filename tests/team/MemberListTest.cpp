@@ -4,6 +4,8 @@
 
 #include "team/MemberList.h"
 
+#include "support/Keyboard.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <memory>
 
 using velmor::MemberList;
+using velmor::test::GiveKeyboard;
 
 namespace {
 
@@ -32,12 +35,9 @@ struct ListFixture {
         list->setCurrentIndex(1);
         chosen = std::make_unique<QSignalSpy>(list, &MemberList::chosen);
         host.show();
-        QApplication::setActiveWindow(&host);
+        velmor::test::MakeActive(&host);
     }
-    bool focusList() {
-        list->setFocus(Qt::MouseFocusReason);
-        return QTest::qWaitFor([this] { return list->hasFocus(); });
-    }
+    bool focusList() { return GiveKeyboard(list, Qt::MouseFocusReason); }
     void type(const QString& text) {
         list->lineEdit()->selectAll();
         // Chinese text arrives committed by an input method.
@@ -107,8 +107,8 @@ void MemberListTest::typedTextNeverChooses() {
     f.type(typed);
     if (finish != 0)
         QTest::keyClick(f.list, static_cast<Qt::Key>(finish));
-    f.other->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!f.list->hasFocus());
+    QVERIFY(GiveKeyboard(f.other, Qt::TabFocusReason));
+    QVERIFY(!f.list->hasFocus());
     QCOMPARE(f.chosen->count(), 0);
     QCOMPARE(f.list->currentIndex(), 1);
     // What was typed stays, and no entry was added for it.
@@ -118,8 +118,7 @@ void MemberListTest::typedTextNeverChooses() {
 
 void MemberListTest::wheelChoosesOnlyWithTheFocus() {
     ListFixture f;
-    f.other->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.other->hasFocus());
+    QVERIFY(GiveKeyboard(f.other, Qt::TabFocusReason));
     f.turnWheelDown();
     QCOMPARE(f.chosen->count(), 0);
     QCOMPARE(f.list->currentIndex(), 1);

@@ -2,6 +2,7 @@
 // read-back of the team slots and the save.
 
 #include "support/FakeGame.h"
+#include "support/Keyboard.h"
 #include "link/GameLink.h"
 #include "team/MemberList.h"
 #include "link/MemoryLayout.h"
@@ -23,6 +24,7 @@
 using velmor::MemberList;
 using velmor::TeamPanel;
 using velmor::test::FakeGame;
+using velmor::test::GiveKeyboard;
 namespace layout = mdlvr::layout;
 namespace captions = velmor::captions;
 
@@ -108,8 +110,8 @@ void TeamPanelTest::init() {
     panel_ = std::make_unique<TeamPanel>(*link_, nullptr);
     panel_->resize(321, 241);
     panel_->show();
-    QApplication::setActiveWindow(panel_.get());
-    QVERIFY(QTest::qWaitForWindowActive(panel_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+    QVERIFY(velmor::test::MakeActive(panel_.get()));
     stops_ = std::make_unique<QSignalSpy>(panel_.get(), &TeamPanel::memberHoldsStopped);
 }
 
@@ -257,8 +259,7 @@ void TeamPanelTest::arrowKeysChoose() {
     // Stepping through the entries with the keys is choosing: each step runs the handling.
     chooseAll("1:1");
     auto* list = panel_->findChild<MemberList*>(QStringLiteral("Combo1"));
-    list->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(GiveKeyboard(list, Qt::TabFocusReason));
     QTest::keyClick(list, Qt::Key_Down);
     verifyState("2 -1 -1 -1 -1", "11000", "2 0 255 255 255 255 255 255 255 255");
     QTest::keyClick(list, Qt::Key_Up);
@@ -282,8 +283,7 @@ void TeamPanelTest::wheelChoosesOnlyWithFocus() {
     turn();
     verifyState("1 -1 -1 -1 -1", "11000", "1 0 255 255 255 255 255 255 255 255");
     // With the focus, the wheel steps through the entries like the arrow keys.
-    list->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(GiveKeyboard(list, Qt::TabFocusReason));
     turn();
     verifyState("2 -1 -1 -1 -1", "11000", "2 0 255 255 255 255 255 255 255 255");
 }
@@ -325,8 +325,7 @@ void TeamPanelTest::typedTextSelectsNothing() {
     const QList<QVariant> beforeTyping = snapshot();
     stops_->clear();
 
-    list->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(GiveKeyboard(list, Qt::MouseFocusReason));
     list->lineEdit()->selectAll();
     // Chinese text arrives committed by an input method.
     QInputMethodEvent commit;
@@ -335,8 +334,9 @@ void TeamPanelTest::typedTextSelectsNothing() {
     QCOMPARE(list->currentText(), typed);
     if (finish != 0)
         QTest::keyClick(list, static_cast<Qt::Key>(finish));
-    panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc"))->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!list->hasFocus());
+    QVERIFY(GiveKeyboard(panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc")),
+                         Qt::TabFocusReason));
+    QVERIFY(!list->hasFocus());
 
     QCOMPARE(snapshot(), beforeTyping);
     QCOMPARE(stops_->count(), 0);
@@ -454,14 +454,14 @@ void TeamPanelTest::assignedEntryReplacesTypedText() {
     if (QTest::currentTestFailed())
         return;
     auto* list = panel_->findChild<MemberList*>(QStringLiteral("Combo%1").arg(typedSlot));
-    list->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(GiveKeyboard(list, Qt::MouseFocusReason));
     list->lineEdit()->selectAll();
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("无名"));
     QApplication::sendEvent(list, &commit);
-    panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc"))->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!list->hasFocus());
+    QVERIFY(GiveKeyboard(panel_->findChild<QPushButton*>(QStringLiteral("cmddwbc")),
+                         Qt::TabFocusReason));
+    QVERIFY(!list->hasFocus());
     QCOMPARE(list->currentText(), QStringLiteral("无名"));
 
     if (ids.isEmpty()) {

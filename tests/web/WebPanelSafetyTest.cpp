@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QJsonArray>
 #include <QLabel>
@@ -87,10 +88,10 @@ const QByteArray kDialogPage =
     "var c=confirm('x');var p=prompt('y','z');document.title='ANSWERED '+c+' '+p;},100);"
     "</script>";
 
-// Takes whatever is dropped on it and says how many files came.
+// Takes whatever is dragged over it and says so, then says how many files were dropped.
 const QByteArray kDropPage =
     "<title>DROP</title><body style='margin:0;height:300px'><script>"
-    "document.addEventListener('dragover',function(e){e.preventDefault();});"
+    "document.addEventListener('dragover',function(e){e.preventDefault();document.title='OVER';});"
     "document.addEventListener('drop',function(e){e.preventDefault();"
     "document.title='DROPPED '+e.dataTransfer.files.length;});"
     "</script>";
@@ -403,19 +404,29 @@ void WebPanelSafetyTest::dialogsShowNothing() {
 
 // A file dragged onto a page: the page gets nothing (a plain view, the control, gets the file).
 void WebPanelSafetyTest::dropsGiveThePageNothing() {
-    const auto drop = [this](QWebEngineView* view) {
+    // A file dragged in and dropped: enter, moves until the page has taken the drag over or
+    // `patienceMs` have passed, then the drop. An engine may hand a move to the page later, from
+    // its own process, and drop what comes before the page took the drag (Qt WebEngine 6.8 does),
+    // so the event loop runs between the moves. Whether the page took the drag over.
+    const auto drop = [this](QWebEngineView* view, int patienceMs) {
         QWidget* target = view->focusProxy();
-        if (!target)
-            return;
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(localFile)});
         const QPoint at(40, 40);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &move);
+        bool taken = false;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            QTest::qWait(20);
+            taken = view->title() == QLatin1String("OVER");
+        } while (!taken && waited.elapsed() < patienceMs);
         QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &dropped);
+        return taken;
     };
     QWebEngineView plain;
     plain.resize(300, 300);
@@ -423,12 +434,14 @@ void WebPanelSafetyTest::dropsGiveThePageNothing() {
     plain.load(QUrl(server->url(QStringLiteral("/drop"))));
     QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROP"), kLoadTimeoutMs);
     QTest::qWait(300);
-    drop(&plain);
+    QVERIFY(plain.focusProxy());
+    QVERIFY2(drop(&plain, 10000), "the page in a plain view never took the drag over");
     QTRY_COMPARE_WITH_TIMEOUT(plain.title(), QStringLiteral("DROPPED 1"), 10000);
 
     QVERIFY(go(server->url(QStringLiteral("/drop")), QStringLiteral("DROP")));
     QTest::qWait(300);
-    drop(f->view());
+    QVERIFY(f->view()->focusProxy());
+    QVERIFY2(!drop(f->view(), 1500), "the page in the panel saw the drag");
     QTest::qWait(1500);
     QCOMPARE(f->view()->title(), QStringLiteral("DROP"));
 }

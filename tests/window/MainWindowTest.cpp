@@ -8,6 +8,7 @@
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
 #include "support/FakeGame.h"
+#include "support/Keyboard.h"
 #include "link/GameLink.h"
 #include "guides/GuidePanels.h"
 #include "items/ItemPanel.h"
@@ -249,8 +250,8 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     // Esc would press the covered attribute panel's protagonist button: it must not.
     f.game.start();
     const std::size_t reads = f.game.reads().size();
-    QApplication::setActiveWindow(&f.window);
-    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(velmor::test::MakeActive(&f.window));
     QTest::keyClick(&f.window, Qt::Key_Escape);
     QCOMPARE(f.game.reads().size(), reads);
 
@@ -261,6 +262,7 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     QVERIFY(f.window.attributePanel()->isEnabled());
     QVERIFY(!f.window.navButton(Nav::GameStatus)->isEnabled());
     // With the web panel closed, Esc reaches the attribute panel again.
+    QVERIFY(velmor::test::MakeActive(&f.window));
     QTest::keyClick(&f.window, Qt::Key_Escape);
     QVERIFY(f.game.reads().size() > reads);
 }
