@@ -2,7 +2,9 @@
 # Installs what is missing, builds every build the suite tests and runs every stage under its
 # own X server. Every stage is mandatory: a stage that cannot run (a missing script, toolchain
 # or package) is a failure with a line that says why, never a silent skip. Each build is
-# configured and built again here, so no stage ever tests an older build than the code.
+# configured and built again here (the builds of CMakePresets.json), so no stage ever tests an older
+# build than the code.
+#   The code's format (.clang-format, clang-format 14);
 #   Release build (benchmarks built too, so they cannot rot) and its whole ctest suite;
 #   the same code with AddressSanitizer and UndefinedBehaviorSanitizer: unit, widget and
 #   end-to-end tests;
@@ -164,26 +166,20 @@ count_ctest() {
   [ "$f" -eq 0 ]
 }
 
-# build DIR CMAKE ARGS...: configures and builds one build directory from the current code.
+# build PRESET: configures and builds one of the builds in CMakePresets.json from the current code.
 build() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j"$jobs"
-}
-# build_target DIR TARGET CMAKE ARGS...: the same for one target only.
-build_target() {
-  local dir=$1 target=$2
-  shift 2
-  cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j"$jobs" --target "$target"
+  cmake --preset "$1" && cmake --build --preset "$1" -j"$jobs"
 }
 # start_x: the X server every stage after it shares (the window-manager tests start their own).
 start_x() {
   velmor_start_xvfb || { echo "Xvfb did not start; no test that needs a display can run"; return 1; }
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 }
-# wait_qt_windows: waits for the background build of the Qt for Windows (or its cache).
+# wait_qt_windows: waits for the background build of the Qt for Windows (or its cache), and names
+# it for the Windows build's preset.
 wait_qt_windows() {
   if wait "$qt_pid" && qt_windows=$(tail -n 1 "$qt_log.prefix") && [ -d "$qt_windows" ]; then
+    export VELMOR_QT_WINDOWS=$qt_windows
     run_note=" ($(cat "$(dirname "$qt_windows")/complete" 2>/dev/null))"
     return 0
   fi
@@ -276,16 +272,15 @@ if [ -x scripts/debian13-root.sh ]; then
   as_root -n nice -n 10 scripts/debian13-root.sh >"$debian13_log.prefix" 2>"$debian13_log" </dev/null &
   debian13_pid=$!
 fi
-host_icons=$PWD/build/release/tools/velmor-icons/velmor-icons
 
-stage "Release build" --gives release -- build build/release -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCH=ON
+# The code as .clang-format says, before anything is built: a file out of format fails here, by name.
+stage "Format" --needs scripts/check-format.sh -- scripts/check-format.sh
+stage "Release build" --gives release -- build release
 # Built without the browser engine (whose own library trips AddressSanitizer): so the build a
 # Windows player gets, with the web panel's light view only, is tested too.
-stage "Sanitizer build (without the browser engine)" --gives sanitize -- build build/sanitize \
-  -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON -DVELMOR_WEB_ENGINE=OFF
+stage "Sanitizer build (without the browser engine)" --gives sanitize -- build sanitize
 stage "Windows build (i686, 32-bit stand-in)" --needs wine32 --needs cmake/mingw-w64-i686.cmake --gives win32 -- \
-  build_target build/win-i686 tks-sim-win32 -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DVELMOR_GUI=OFF
+  build win-i686
 stage "X server" --gives x -- start_x
 
 stage "Release build: every test" --needs release --needs x -- ctest_run build/release -LE wm
@@ -296,10 +291,8 @@ stage "Sanitizer build (without the browser engine): unit, widget and end-to-end
 # tests, the Win32 game link and the stand-in game, against the static Qt; the icon is drawn by
 # the Release build's icon tool.
 stage "Qt for Windows" --needs scripts/qt-windows.sh --gives qt-windows -- wait_qt_windows
-stage "Windows build (whole program)" --needs qt-windows --needs release --gives win -- build build/win \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DVELMOR_GUI=ON -DVELMOR_WEB_ENGINE=OFF \
-  -DVELMOR_BENCH=ON -DVELMOR_HOST_ICON_TOOL="$host_icons"
+stage "Windows build (whole program)" --needs qt-windows --needs release --gives win -- \
+  build win
 stage "Windows link under Wine" --needs tests/wine/run-wine-tests.sh --needs win --needs x -- \
   tests/wine/run-wine-tests.sh --prefix "$wine_prefix" build/release build/win
 # The game itself is a 32-bit program: its stand-in built for i686, reached by both links.

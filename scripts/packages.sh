@@ -7,8 +7,9 @@ VELMOR_RUN_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 # What only the suite needs: the benchmarks' library (they are built, not run, by test.sh), what
 # building the Debian package (dpkg-shlibdeps, file) and checking it take, the window manager the
 # desktop tests run velmor under, and setcap for the test that a velmor given a capability refuses
-# to start, and binutils for the check that the program itself links no browser engine.
-VELMOR_TEST_PACKAGES=(libbenchmark-dev dpkg-dev file desktop-file-utils appstream openbox libcap2-bin binutils)
+# to start, binutils for the check that the program itself links no browser engine, and clang-format
+# for the check that the code is formatted.
+VELMOR_TEST_PACKAGES=(clang-format libbenchmark-dev dpkg-dev file desktop-file-utils appstream openbox libcap2-bin binutils)
 # The Windows program: mingw-w64 (its POSIX thread variant, which the static Qt for Windows is
 # built with), Wine to run it, Debian's qt6-base source (fetched through dpkg-dev's tools) and
 # the host's Qt tools for the cross build of that Qt, nsis and zip for its download files.
