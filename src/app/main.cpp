@@ -5,6 +5,7 @@
 #include "link/PlatformBackend.h"
 #include "session/Session.h"
 #include "window/MainWindow.h"
+#include "window/UndoControl.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -85,7 +86,14 @@ int main(int argc, char* argv[]) {
     using velmor::hotkeys::Hotkey;
     const auto keys = velmor::hotkeys::StartGlobalHotkeys(
         line.display,
-        [&session](Hotkey key) { key == Hotkey::HoldAgain ? session.holdAgain() : session.stopAllHolds(); },
+        [&session, &window](Hotkey key) {
+            if (key == Hotkey::HoldAgain)
+                session.holdAgain();
+            else if (key == Hotkey::StopAll)
+                session.stopAllHolds();
+            else
+                window.undo()->undo();
+        },
         mdlvr::WriteErrorLine);
 #ifndef _WIN32
     // The game ending leaves Velmor open; its exit status is collected so it leaves no zombie.

@@ -8,6 +8,7 @@
 #include "data/NumberText.h"
 #include "data/StatusCaptions.h"
 #include "ui/TypedLengthEdit.h"
+#include "undo/WriteJournal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -126,7 +127,8 @@ void SetNotTaken(QLineEdit* box, bool notTaken, const QString& why = QString()) 
 } // namespace
 
 AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* parent)
-    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), protagonist_(link),
+    : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), link_(link),
+      protagonist_(link),
       member_(link), party_(link), holds_(holds) {
     buildControls();
     connectHandlers();
@@ -370,7 +372,9 @@ void AttributePanel::save(int row) {
     // A hold already running with nothing to write has just been given values.
     updateHoldBadges();
 
-    const PartyFields::Refused refused = party_.Write(writes);
+    WriteJournal journal(link_, captions::AttributePanel.toStdString());
+    journal.holdRow = row;
+    const PartyFields::Refused refused = party_.Write(writes, &journal);
     bool gameRefused = false;
     for (std::size_t k = 0; k < refused.size(); ++k) {
         if (refused[k]) {
@@ -384,8 +388,26 @@ void AttributePanel::save(int row) {
         setTitle(captions::AttributeSaveNotAllWritten(notTakenCount));
     else
         setTitle(captions::AttributeSaveOk);
+    // A save that stored a hold but wrote no field directly still has a hold to take back.
+    emit operationWritten(journal);
     if (!notTakenLines.isEmpty())
         emit noticeRequested(notTakenLines.join(u'\n'));
+}
+
+void AttributePanel::showUndone(const QString& caption) {
+    const int row = chosenPerson();
+    if (row == 0) {
+        ReadProtagonistAttributes();
+    } else {
+        showMemberRecord(row);
+        if (const auto party = party_.Read()) {
+            for (std::size_t k = 0; k < party->size(); ++k) {
+                directBoxes_[k]->setText(QString::number((*party)[k]));
+                SetNotTaken(directBoxes_[k], false);
+            }
+        }
+    }
+    setTitle(caption);
 }
 
 void AttributePanel::cmdsxqn_Click() {

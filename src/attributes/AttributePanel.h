@@ -64,6 +64,8 @@ inline QString EmptySlotNotice(int slot) {
 
 } // namespace attributetexts
 
+class WriteJournal;
+
 class AttributePanel : public EditorFrame {
     Q_OBJECT
 public:
@@ -138,10 +140,16 @@ public slots:
     void cmdsxbc4_Click() { save(4); }
     void cmdsxbc5_Click() { save(5); }
 
+    // An undo of this panel's save: the boxes read afresh from the game (the person shown, and
+    // the direct fields), then the caption says what the undo did.
+    void showUndone(const QString& caption);
+
 signals:
     // A text for the window's notice bar: which boxes a save did not take and why, or that a
     // member's team slot is empty.
     void noticeRequested(const QString& text);
+    // A save wrote into the game; `journal` holds what it overwrote (or why it could not).
+    void operationWritten(const velmor::WriteJournal& journal);
 
 private:
     void buildControls();
@@ -165,6 +173,7 @@ private:
     // Greys the member buttons whose team list was read as empty.
     void showEmptySlots();
 
+    mdlvr::GameLink& link_;
     ProtagonistRecord protagonist_;
     MemberRecord member_;
     PartyFields party_;

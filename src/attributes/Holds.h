@@ -53,6 +53,8 @@ public:
 public slots:
     // Stops the member hold ticks of slot `fromSlot` and of every later slot; their stops run on.
     void StopMemberHoldTicks(int fromSlot);
+    // Stops row `row`'s hold, its tick and its stop (an undo of the save that started it).
+    void StopHold(int row) { holdStop(row); }
 
     // The global keys. Hold again: every row a save has stored values for holds them once more
     // for a full 50 s from now (a running hold starts its 50 s afresh); nothing is written by

@@ -2,6 +2,7 @@
 
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
+#include "undo/WriteJournal.h"
 
 namespace velmor {
 
@@ -17,6 +18,10 @@ constexpr std::array<layout::Address, PartyFields::Count> Addresses{
     layout::Medicine,
     layout::RecordField(0, layout::Field::Soul),
     layout::RecordField(0, layout::Field::BeastEssence)};
+
+// The boxes' labels, which an undo names.
+constexpr std::array<const char*, PartyFields::Count> Labels{"金钱", "智慧", "仁德", "勇气",
+                                                             "医术", "灵魂", "兽元"};
 
 } // namespace
 
@@ -35,11 +40,19 @@ std::optional<PartyFields::Values> PartyFields::Read() {
     return values;
 }
 
-PartyFields::Refused PartyFields::Write(const Writes& writes) {
+PartyFields::Refused PartyFields::Write(const Writes& writes, WriteJournal* journal) {
+    if (journal)
+        for (std::size_t k = 0; k < writes.size(); ++k)
+            if (writes[k])
+                journal->Remember(Addresses[k], 2, Labels[k]);
     Refused refused{};
-    for (std::size_t k = 0; k < writes.size(); ++k)
-        if (writes[k])
-            refused[k] = !link_.WriteGameMemory(Addresses[k], *writes[k], 2);
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+        if (!writes[k])
+            continue;
+        refused[k] = !link_.WriteGameMemory(Addresses[k], *writes[k], 2);
+        if (journal && !refused[k])
+            journal->Wrote(Addresses[k], *writes[k], 2);
+    }
     return refused;
 }
 

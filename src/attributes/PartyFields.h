@@ -12,6 +12,8 @@ class GameLink;
 
 namespace velmor {
 
+class WriteJournal;
+
 class PartyFields {
 public:
     // Field k (1..7): money, wisdom, benevolence, courage, medicine, soul, beast essence; the
@@ -29,7 +31,9 @@ public:
     // Through the latest attach, all seven in order. Nothing when any read fails.
     std::optional<Values> Read();
     // Writes each field that has a value, in order; a refusal does not stop the later ones.
-    Refused Write(const Writes& writes);
+    // With a journal, each of those fields is read into it first, all before the first write,
+    // and each write the game took is noted.
+    Refused Write(const Writes& writes, WriteJournal* journal = nullptr);
 
 private:
     mdlvr::GameLink& link_;

@@ -36,4 +36,22 @@ inline const QString TeamSaveFailed = QStringLiteral("队伍修改┃修改失�
 // No member list was read from the game or chosen yet: there is no team to write.
 inline const QString TeamSaveNotRead = QStringLiteral("队伍修改┃修改失败,请先读取队伍！");
 
+// An undo of the panel's last operation (`panel` is the panel's name, as above).
+inline QString Undone(const QString& panel) { return panel + QStringLiteral("┃已撤销"); }
+// Some fields put back; `left` were left as the game has them (a notice names them).
+inline QString PartlyUndone(const QString& panel, int left) {
+    return panel + QStringLiteral("┃部分撤销,%1项未撤销").arg(left);
+}
+// Nothing put back: the game had changed every field since, or refused them.
+inline QString NotUndone(const QString& panel) {
+    return panel + QStringLiteral("┃未撤销,游戏已改动这些数值");
+}
+// The game was started again since the operation: the new one is left alone.
+inline QString NotUndoneOtherGame(const QString& panel) {
+    return panel + QStringLiteral("┃未撤销,游戏已重新启动");
+}
+inline QString UndoFailed(const QString& panel) {
+    return panel + QStringLiteral("┃撤销失败,请检查游戏是否运行！");
+}
+
 } // namespace velmor::captions

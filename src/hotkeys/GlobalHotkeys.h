@@ -1,6 +1,7 @@
 #pragma once
-// The two keys that work wherever the keyboard is, the game's window included: Ctrl+Alt+H holds
-// every saved row again, Ctrl+Alt+S stops every hold. One interface, one implementation per
+// The keys that work wherever the keyboard is, the game's window included: Ctrl+Alt+H holds
+// every saved row again, Ctrl+Alt+S stops every hold, Ctrl+Alt+Z takes back the editors' newest
+// write. One interface, one implementation per
 // desktop: X11 key grabs on Linux, RegisterHotKey on Windows. Plain C++, so the Windows part
 // builds without Qt.
 
@@ -11,7 +12,7 @@
 
 namespace velmor::hotkeys {
 
-enum class Hotkey { HoldAgain, StopAll };
+enum class Hotkey { HoldAgain, StopAll, Undo };
 
 // The keys' one table: every name, letter and help line of a key comes from here.
 struct KeyName {
@@ -20,15 +21,21 @@ struct KeyName {
     char letter;      // pressed with Ctrl and Alt: an upper-case Latin letter
     const char* help; // what --help says it does
 };
-inline constexpr std::array<KeyName, 2> Keys{{
+inline constexpr std::array<KeyName, 3> Keys{{
     {Hotkey::HoldAgain, "Ctrl+Alt+H", 'H',
      "hold again: every person saved before is held for 50 seconds more,\n"
      "with the values of that save"},
     {Hotkey::StopAll, "Ctrl+Alt+S", 'S', "stop all holds"},
+    {Hotkey::Undo, "Ctrl+Alt+Z", 'Z',
+     "undo: take back the newest write of an editor not yet undone\n"
+     "(a field the game has changed since is left alone)"},
 }};
 
 inline constexpr const KeyName& KeyOf(Hotkey key) {
-    return key == Keys[0].key ? Keys[0] : Keys[1];
+    for (const KeyName& k : Keys)
+        if (k.key == key)
+            return k;
+    return Keys[0];
 }
 inline const char* KeyText(Hotkey key) {
     return KeyOf(key).text;

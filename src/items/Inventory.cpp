@@ -2,6 +2,7 @@
 
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
+#include "undo/WriteJournal.h"
 
 #include <algorithm>
 
@@ -45,14 +46,26 @@ Inventory::AddRoom Inventory::AddableCount() {
 }
 
 bool Inventory::Append(std::uint32_t n, const std::array<std::uint8_t, 4>& code,
-                       std::uint8_t quantity) {
+                       std::uint8_t quantity, WriteJournal* journal) {
     const int slot = static_cast<int>(n);
-    return link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot), code[0], 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvCodeA, slot) + 1, code[1], 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvCodeB, slot), code[2], 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvCodeB, slot) + 1, code[3], 1) &&
-           link_.WriteGameMemory(L::InventorySlot(L::InvQty, slot), quantity, 1) &&
-           link_.WriteGameMemory(L::InvCount, n + 1, 2);
+    const L::Address codeA = L::InventorySlot(L::InvCodeA, slot);
+    const L::Address codeB = L::InventorySlot(L::InvCodeB, slot);
+    const L::Address qty = L::InventorySlot(L::InvQty, slot);
+    if (journal) {
+        journal->allOrNothing = true;
+        journal->Remember(codeA, 2, "物品代码");
+        journal->Remember(codeB, 2, "物品代码");
+        journal->Remember(qty, 1, "数量");
+        journal->Known(L::InvCount, n, 2, "包裹物品数");
+    }
+    auto write = [&](L::Address address, std::uint32_t value, int size) {
+        const bool ok = link_.WriteGameMemory(address, value, size);
+        if (ok && journal)
+            journal->Wrote(address, value, size);
+        return ok;
+    };
+    return write(codeA, code[0], 1) && write(codeA + 1, code[1], 1) && write(codeB, code[2], 1) &&
+           write(codeB + 1, code[3], 1) && write(qty, quantity, 1) && write(L::InvCount, n + 1, 2);
 }
 
 std::optional<std::uint8_t> Inventory::Quantity(int k) {
@@ -66,8 +79,14 @@ std::optional<std::uint8_t> Inventory::Quantity(int k) {
 
 bool Inventory::Attach() { return link_.AttachGame(); }
 
-bool Inventory::SetQuantity(int k, std::uint8_t quantity) {
-    return link_.WriteGameMemory(L::InventorySlot(L::InvQty, k), quantity, 1);
+bool Inventory::SetQuantity(int k, std::uint8_t quantity, WriteJournal* journal) {
+    const L::Address qty = L::InventorySlot(L::InvQty, k);
+    if (journal)
+        journal->Remember(qty, 1, "数量");
+    const bool ok = link_.WriteGameMemory(qty, quantity, 1);
+    if (ok && journal)
+        journal->Wrote(qty, quantity, 1);
+    return ok;
 }
 
 } // namespace velmor

@@ -13,6 +13,8 @@ class GameLink;
 
 namespace velmor {
 
+class WriteJournal;
+
 class Inventory {
 public:
     // One inventory slot as the view lists it: the InvCodeB bytes that name the item, low
@@ -50,13 +52,17 @@ public:
     // Writes the new slot n and then the count: the item's four code bytes, the quantity, and
     // last the count that makes the slot visible. A refused write ends the add there, so the
     // count never publishes a half-written slot; false then.
-    bool Append(std::uint32_t n, const std::array<std::uint8_t, 4>& code, std::uint8_t quantity);
+    // With a journal, the slot's code halves and quantity are read into it first (the count is
+    // n, read by AddableCount in this attach), and each write the game took is noted.
+    bool Append(std::uint32_t n, const std::array<std::uint8_t, 4>& code, std::uint8_t quantity,
+                WriteJournal* journal = nullptr);
 
     // Attaches and reads slot k's quantity byte; nothing when either fails.
     std::optional<std::uint8_t> Quantity(int k);
     bool Attach();
     // Writes slot k's quantity byte; false when the game refused it.
-    bool SetQuantity(int k, std::uint8_t quantity);
+    // With a journal, the byte is read into it first and the write noted.
+    bool SetQuantity(int k, std::uint8_t quantity, WriteJournal* journal = nullptr);
 
 private:
     mdlvr::GameLink& link_;

@@ -7,6 +7,7 @@
 #include "ui/ListBox.h"
 #include "ui/Look.h"
 #include "ui/TypedLengthEdit.h"
+#include "undo/WriteJournal.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -138,7 +139,8 @@ std::uint8_t CodeByte(const QLineEdit* box) {
 } // namespace
 
 ItemPanel::ItemPanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faewp"), captions::ItemPanel, parent), inventory_(link) {
+    : EditorFrame(QStringLiteral("faewp"), captions::ItemPanel, parent), link_(link),
+      inventory_(link) {
     buildControls();
     connectHandlers();
 }
@@ -343,10 +345,12 @@ void ItemPanel::cmdwpzj_Click() {
                                                                    : captions::ItemAddFailed);
         return;
     }
+    WriteJournal journal(link_, captions::ItemPanel.toStdString());
     const bool written = inventory_.Append(
         room.count,
         {CodeByte(codeBox(1)), CodeByte(codeBox(2)), CodeByte(codeBox(3)), CodeByte(codeBox(4))},
-        quantity.byte);
+        quantity.byte, &journal);
+    emit operationWritten(journal);
     RefreshInventory();
     // A refused add leaves the selection, so trying again adds the same item.
     if (!written) {
@@ -375,9 +379,16 @@ void ItemPanel::cmdwpxg_Click() {
         setTitle(captions::ItemChangeFailed);
         return;
     }
-    const bool written = inventory_.SetQuantity(k, quantity.byte);
+    WriteJournal journal(link_, captions::ItemPanel.toStdString());
+    const bool written = inventory_.SetQuantity(k, quantity.byte, &journal);
     setTitle(written ? captions::ItemChangeOk : captions::ItemChangeFailed);
+    emit operationWritten(journal);
     RefreshInventory();
+}
+
+void ItemPanel::showUndone(const QString& caption) {
+    RefreshInventory();
+    setTitle(caption);
 }
 
 } // namespace velmor

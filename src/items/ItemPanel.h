@@ -46,6 +46,8 @@ QString UnknownItem(std::uint8_t low, std::uint8_t high);
 QString PasteCut(const QString& heading, int maxTyped, const QString& pasted, const QString& kept);
 } // namespace itemtexts
 
+class WriteJournal;
+
 class ItemPanel : public EditorFrame {
     Q_OBJECT
 public:
@@ -83,6 +85,14 @@ public slots:
     void cmdwpzj_Click();
     void cmdwpxg_Click();
 
+    // An undo of this panel's add or change: the inventory read afresh, then the caption says
+    // what the undo did.
+    void showUndone(const QString& caption);
+
+signals:
+    // An add or a change wrote into the game; `journal` holds what it overwrote.
+    void operationWritten(const velmor::WriteJournal& journal);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -95,6 +105,7 @@ private:
     void connectHandlers();
     void setInventoryTotal(int rows);
 
+    mdlvr::GameLink& link_;
     Inventory inventory_;
 
     std::array<QLabel*, 4> headings_{};

@@ -21,8 +21,10 @@ GameLink::Choice GameLink::ChooseGame() {
         if (pid == 0)
             continue;
         choice.handle = backend_.OpenProcess(pid);
-        if (choice.handle != 0)
+        if (choice.handle != 0) {
+            choice.pid = pid;
             return choice;
+        }
         // What is said when no window qualifies: the first refusal that may concern the game;
         // a window without the game's memory (any program's) only when there is nothing else.
         const OpenRefusal r = backend_.LastOpenRefusal();
@@ -40,11 +42,14 @@ bool GameLink::AttachGame() {
     if (hGameProcess != 0)
         backend_.CloseProcess(hGameProcess);
     hGameProcess = 0;
+    attachedPid_ = 0;
     lastRefusal_ = OpenRefusal::None;
     const Choice choice = ChooseGame();
     hGameProcess = choice.handle;
-    if (hGameProcess != 0)
+    if (hGameProcess != 0) {
+        attachedPid_ = choice.pid;
         return true;
+    }
     lastRefusal_ = choice.refusal;
     if (lastRefusal_ != OpenRefusal::None) {
         backend_.ExplainRefusal(choice.refused);
@@ -61,6 +66,12 @@ GameLink::Probe GameLink::ProbeGame() {
         return {true, OpenRefusal::None};
     }
     return {false, choice.refusal};
+}
+
+GameIdentity GameLink::attachedGame() {
+    if (hGameProcess == 0 || attachedPid_ == 0)
+        return {};
+    return {attachedPid_, backend_.ProcessStart(attachedPid_)};
 }
 
 std::optional<std::uint32_t> GameLink::TryReadGameMemory(std::uint32_t address, int size) {

@@ -13,6 +13,14 @@ namespace mdlvr {
 
 inline constexpr char GameWindowTitle[] = "TKS";
 
+// One run of the game: its pid and when it started. A game started again, or another program
+// given the same pid, is another identity.
+struct GameIdentity {
+    std::uint32_t pid = 0;
+    std::uint64_t start = 0;
+    bool operator==(const GameIdentity&) const = default;
+};
+
 class GameLink {
 public:
     explicit GameLink(ProcessBackend& backend) : backend_(backend) {}
@@ -44,6 +52,9 @@ public:
     Probe ProbeGame();
 
     ProcessHandle gameProcess() const { return hGameProcess; }
+    // The game the latest attach opened (pid 0 when it opened none). Asks the system for the
+    // start time each time: called once per operation that keeps an undo, never per hold tick.
+    GameIdentity attachedGame();
     // Why the last AttachGame failed although a window titled "TKS" was there (of several
     // refused, the first that may be the game's); None otherwise (attached, or no such window).
     OpenRefusal lastRefusal() const { return lastRefusal_; }
@@ -59,6 +70,7 @@ private:
     // open), else the refusal to report and whose it is.
     struct Choice {
         ProcessHandle handle = 0;
+        std::uint32_t pid = 0; // the one opened
         OpenRefusal refusal = OpenRefusal::None;
         std::uint32_t refused = 0;
     };
@@ -66,6 +78,7 @@ private:
 
     ProcessBackend& backend_;
     ProcessHandle hGameProcess = 0;
+    std::uint32_t attachedPid_ = 0;
     OpenRefusal lastRefusal_ = OpenRefusal::None;
     std::function<void(OpenRefusal)> refusalWatcher_;
 };

@@ -2,6 +2,8 @@
 // The one platform-specific seam of the game link: find the owners of the top-level windows
 // with a title, open one of those processes, read and write its memory, close it again.
 
+#include "ProcessStart.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -48,6 +50,9 @@ public:
     // a backend that knows more of why (for the player's terminal, say) passes it on then, and
     // says nothing of windows that were skipped for a later one.
     virtual void ExplainRefusal(std::uint32_t /*pid*/) {}
+    // When process pid started (0 when it cannot be told): with the pid, which run of the game
+    // an undo was made for.
+    virtual std::uint64_t ProcessStart(std::uint32_t pid) { return ProcessStartTime(pid); }
 };
 
 } // namespace mdlvr

@@ -6,6 +6,7 @@
 #include "ui/Pictures.h"
 #include "data/NumberText.h"
 #include "data/StatusCaptions.h"
+#include "undo/WriteJournal.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -32,7 +33,8 @@ constexpr int RowTw(int slot) { return 600 * (slot - 1); }
 } // namespace
 
 TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), slots_(link) {
+    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), link_(link),
+      slots_(link) {
     const QStringList names = CharacterCatalogue::Names();
 
     for (int n = 1; n <= Slots; ++n) {
@@ -165,7 +167,14 @@ void TeamPanel::cmddwbc_Click() {
     for (int k = 1; k <= 2 * Slots; ++k)
         if (writable[(k - 1) / 2])
             bytes[static_cast<std::size_t>(k - 1)] = TeamCodeByte(codeBox(k)->text());
-    setTitle(slots_.Write(bytes) ? captions::TeamSaveOk : captions::TeamSaveFailed);
+    WriteJournal journal(link_, captions::TeamPanel.toStdString());
+    setTitle(slots_.Write(bytes, &journal) ? captions::TeamSaveOk : captions::TeamSaveFailed);
+    emit operationWritten(journal);
+}
+
+void TeamPanel::showUndone(const QString& caption) {
+    ReadTeamSlots();
+    setTitle(caption);
 }
 
 } // namespace velmor

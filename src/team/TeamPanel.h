@@ -24,6 +24,7 @@ class GameLink;
 namespace velmor {
 
 class MemberList;
+class WriteJournal;
 
 class TeamPanel : public EditorFrame {
     Q_OBJECT
@@ -51,9 +52,15 @@ public slots:
     void Combo5_Click();
     void cmddwbc_Click();
 
+    // An undo of this panel's save: the lists read afresh through the undo's attach, then the
+    // caption says what the undo did.
+    void showUndone(const QString& caption);
+
 signals:
     // A member list ended on the empty entry: the holds of `fromSlot` and later slots stop.
     void memberHoldsStopped(int fromSlot);
+    // A save wrote into the game; `journal` holds what it overwrote.
+    void operationWritten(const velmor::WriteJournal& journal);
 
 private:
     // The selection handling of list N, run after every choice or assignment.
@@ -61,6 +68,7 @@ private:
     // Selects `index` in list N from code; the handling runs, nested, when the selection changes.
     void assignEntry(int slot, int index);
 
+    mdlvr::GameLink& link_;
     TeamSlots slots_;
     std::array<QLabel*, Slots> labels_{};
     std::array<MemberList*, Slots> lists_{};

@@ -14,6 +14,8 @@ class GameLink;
 
 namespace velmor {
 
+class WriteJournal;
+
 class TeamSlots {
 public:
     static constexpr int Slots = mdlvr::layout::TeamSlotCount;
@@ -28,7 +30,9 @@ public:
     bool Attach();
     // Attaches, then writes every byte that has a value, in order. False when the attach fails
     // or the game refused any write (the later bytes are still written).
-    bool Write(const Bytes& bytes);
+    // With a journal, each slot to be written is read into it after the attach (both bytes, one
+    // read a slot), all before the first write, and each write the game took is noted.
+    bool Write(const Bytes& bytes, WriteJournal* journal = nullptr);
 
 private:
     mdlvr::GameLink& link_;

@@ -4,6 +4,7 @@
 #include "DiagramPicture.h"
 #include "GameStatusMark.h"
 #include "NoticeBar.h"
+#include "UndoControl.h"
 #include "PlayerNotices.h"
 #include "attributes/AttributePanel.h"
 #include "attributes/TeamSelection.h"
@@ -118,6 +119,7 @@ MainWindow::MainWindow(Session& session, const QString& homePageUrl, QWidget* pa
     auto* about = new AboutPanel(this, true);
     panels_[static_cast<std::size_t>(Panel::About)] = about;
     Place(about, 240, 120, 4455, 3375);
+    undo_ = new UndoControl(session_.link(), session_.holds(), this);
     if (panels == Panels::Now)
         buildPanels();
     buildNavigation();
@@ -126,6 +128,7 @@ MainWindow::MainWindow(Session& session, const QString& homePageUrl, QWidget* pa
 
     notice_ = new NoticeBar(Tw(ClientHeightTw), Tw(PanelWidthTw), this);
     connectSession();
+    connectUndo();
 
     setClientSizeTwips(ClientWidthTw, ClientHeightTw);
     StartPictures drawn = startPictures.valid() ? startPictures.get() : DrawStartPictures();
@@ -176,6 +179,12 @@ void MainWindow::connectSession() {
             [this](mdlvr::OpenRefusal cause) { refusalNoticed(static_cast<int>(cause)); });
     connect(&session_, &Session::statusChanged, this, &MainWindow::showStatus);
     connect(&session_, &Session::gameEnded, this, &MainWindow::gameEnded);
+}
+
+void MainWindow::connectUndo() {
+    connect(notice_->noticeUndo, &QPushButton::clicked, undo_, &UndoControl::undo);
+    connect(undo_, &UndoControl::availableChanged, notice_, &NoticeBar::setUndoOffered);
+    connect(undo_, &UndoControl::noticeRequested, this, &MainWindow::ShowNotice);
 }
 
 void MainWindow::buildWebPanel() {
@@ -257,6 +266,8 @@ void MainWindow::buildPanels() {
     attributePanel()->setTeamSelection(teamSelection_.get());
     connect(teamPanel(), &TeamPanel::memberHoldsStopped, &session_, &Session::stopMemberHolds,
             Qt::DirectConnection);
+    // What each editor's operation overwrote goes to the undo.
+    undo_->connectPanels(attributePanel(), itemPanel(), teamPanel());
 }
 
 void MainWindow::whenFirstPainted(QObject* context, std::function<void()> step) {

@@ -25,6 +25,7 @@ class AboutPanel;
 class DiagramPicture;
 class WebPanel;
 class NoticeBar;
+class UndoControl;
 class Session;
 class TeamSelection;
 struct GameStatus;
@@ -85,6 +86,8 @@ public:
     WebPanel* webPanel() const;                // farwy
     // What happened that a caption cannot say, over the bottom of the panel area.
     NoticeBar* noticeBar() const { return notice_; }
+    // The undo of the editors' writes: the notice's 撤销 and Ctrl+Alt+Z run it.
+    UndoControl* undo() const { return undo_; }
     Session& session() const { return session_; }
 
 public slots:
@@ -135,6 +138,7 @@ private:
     // Enables or disables everything the web panel covers (the status mark stays disabled).
     void setCoveredEnabled(bool enabled);
     void connectSession();
+    void connectUndo();
     // The status mark's text, mark, tooltip and accessible name for `status`.
     void showStatus(const GameStatus& status);
     // Tells the player why an attach was refused although the game's window was found: once
@@ -150,6 +154,7 @@ private:
     std::array<QPushButton*, NavCount> nav_{};
     std::array<QWidget*, PanelCount> panels_{};
     NoticeBar* notice_ = nullptr;
+    UndoControl* undo_ = nullptr;
     std::unique_ptr<TeamSelection> teamSelection_;
     bool firstPaintDone_ = false;
     bool noGameTold_ = false;

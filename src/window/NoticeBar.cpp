@@ -1,10 +1,12 @@
 #include "NoticeBar.h"
 
 #include "PlayerNotices.h"
+#include "UndoControl.h"
 #include "ui/Look.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace velmor {
@@ -35,7 +37,15 @@ NoticeBar::NoticeBar(int bottom, int width, QWidget* parent) : QFrame(parent), b
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setSpacing(2);
     layout->addWidget(noticeText);
-    layout->addWidget(noticeClose, 0, Qt::AlignRight);
+    noticeUndo = new QPushButton(undotexts::UndoButton, this);
+    noticeUndo->setObjectName(QStringLiteral("noticeUndo"));
+    noticeUndo->setFont(look::SongFont(9, false));
+    noticeUndo->hide();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(noticeUndo);
+    buttons->addWidget(noticeClose);
+    layout->addLayout(buttons);
     setFixedWidth(width);
     connect(noticeClose, &QPushButton::clicked, this, &QWidget::hide);
     hide();
@@ -54,6 +64,8 @@ void NoticeBar::showText(const QString& text) {
     show();
     raise();
 }
+
+void NoticeBar::setUndoOffered(bool offered) { noticeUndo->setVisible(offered); }
 
 QString NoticeBar::text() const { return noticeText->text(); }
 

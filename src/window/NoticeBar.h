@@ -23,6 +23,11 @@ public:
     QLabel* noticeText = nullptr;
     QPushButton* noticeClose = nullptr;
 
+    // The undo's hook: a button beside noticeClose, shown while there is an operation to take
+    // back (the window connects it to the undo).
+    QPushButton* noticeUndo = nullptr;
+    void setUndoOffered(bool offered);
+
 private:
     int bottom_;
 };

@@ -356,8 +356,13 @@ void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
 
     f.panel->saveButton(0)->click();
     // The save writes only the seven direct fields; the held ones wait for the first tick.
+    // Before the first write it reads each of them once, for its undo.
     QCOMPARE(AccessTexts(f.game.log()),
-             QStringList({AccessText(layout::Money, 2, 30000), AccessText(layout::Wisdom, 2, 21),
+             QStringList({AccessText(layout::Money, 2), AccessText(layout::Wisdom, 2),
+                          AccessText(layout::Benevolence, 2), AccessText(layout::Courage, 2),
+                          AccessText(layout::Medicine, 2), AccessText(RecordField(0, Field::Soul), 2),
+                          AccessText(RecordField(0, Field::BeastEssence), 2),
+                          AccessText(layout::Money, 2, 30000), AccessText(layout::Wisdom, 2, 21),
                           AccessText(layout::Benevolence, 2, 22), AccessText(layout::Courage, 2, 23),
                           AccessText(layout::Medicine, 2, 24),
                           AccessText(RecordField(0, Field::Soul), 2, 25),

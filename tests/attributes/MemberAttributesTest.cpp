@@ -288,9 +288,11 @@ void MemberAttributesTest::memberSaveHoldsIntoTheSlotsRecord() {
 
     QTest::mouseClick(f.panel->saveButton(2), Qt::LeftButton);
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
-    // The member save writes only the direct fields, the protagonist's soul included.
+    // The member save writes only the direct fields, the protagonist's soul included (each
+    // read once before the first write, for its undo).
     QCOMPARE(AccessTexts(f.game.log()),
-             QStringList({AccessText(layout::Money, 2, 30000),
+             QStringList({AccessText(layout::Money, 2), AccessText(RecordField(0, Field::Soul), 2),
+                          AccessText(layout::Money, 2, 30000),
                           AccessText(RecordField(0, Field::Soul), 2, 88)}));
     for (int row = 0; row < 6; ++row) {
         QCOMPARE(f.tick(row)->isActive(), row == 2);

@@ -8,6 +8,7 @@ namespace velmor::test {
 void FakeGame::start() {
     running_ = true;
     pid_ = nextPid_++;
+    ++run_;
 }
 
 void FakeGame::stop() {

@@ -66,6 +66,12 @@ public:
     void ExplainRefusal(std::uint32_t pid) override { explained_.push_back(pid); }
     // The pids the link asked to explain, in order.
     const std::vector<std::uint32_t>& explained() const { return explained_; }
+    // Each start() is a run of its own; restartSamePid() starts another run under the same pid,
+    // as a system that hands a freed pid out again does.
+    std::uint64_t ProcessStart(std::uint32_t pid) override {
+        return running_ && pid == pid_ ? run_ : 0;
+    }
+    void restartSamePid() { ++run_; }
 
 private:
     bool live(mdlvr::ProcessHandle h) const;
@@ -85,6 +91,7 @@ private:
     mdlvr::OpenRefusal refusalCause_ = mdlvr::OpenRefusal::AccessDenied;
     mdlvr::OpenRefusal lastRefusal_ = mdlvr::OpenRefusal::None;
     std::uint32_t pid_ = 0;
+    std::uint64_t run_ = 0;
     std::uint32_t nextPid_ = 4000;
     mdlvr::ProcessHandle nextHandle_ = 0x100;
     int lookups_ = 0;
