@@ -26,15 +26,14 @@
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
 #include "support/BenchSupport.h"
+#include "support/ProcessCpu.h"
 #include "web/WebPanel.h"
 #include "window/MainWindow.h"
 #include "session/Session.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -66,60 +65,12 @@ namespace {
 
 const char* const Arrangements[] = {"plain", "before", "now", "velmor"};
 
-// The process and all its descendants, from /proc.
-std::set<int> Tree(int root) {
-    std::map<int, int> parent;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = entry.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1)
-            parent[pid] = rest[1].toInt();
-    }
-    std::set<int> tree{root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, ppid] : parent)
-            if (tree.count(ppid) && tree.insert(pid).second)
-                grew = true;
-    }
-    return tree;
-}
+using velmor::bench::Median;
+using velmor::bench::ProcessTree;
+using velmor::bench::TreePssMiB;
 
-double TreePssMiB(int root = ::getpid()) {
-    long kib = 0;
-    for (int pid : Tree(root)) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:"))
-                kib += line.mid(4).trimmed().split(' ').first().toLong();
-    }
-    return kib / 1024.0;
-}
-
-// CPU seconds used so far by the process tree, every thread of it, from the scheduler's own
-// nanosecond count: /proc/PID/stat counts in clock ticks (10 ms), too coarse for a figure below
-// one percent over ten seconds.
-double TreeCpuSeconds() {
-    long long ns = 0;
-    for (int pid : Tree(::getpid())) {
-        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-        for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat(tasks.filePath(tid) + QStringLiteral("/schedstat"));
-            if (stat.open(QIODevice::ReadOnly))
-                ns += stat.readAll().split(' ').first().toLongLong();
-        }
-    }
-    return double(ns) / 1e9;
-}
+// CPU seconds used so far by this process's tree, every thread of it.
+double TreeCpuSeconds() { return double(velmor::bench::TreeCpuNs(::getpid())) / 1e9; }
 
 void Say(const char* format, double value) {
     std::printf(format, value);
@@ -200,7 +151,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
 
     // 5 s after start: memory. Then the hold and the first web page.
     QTimer::singleShot(std::max<qint64>(0, 5000 - sinceStart.elapsed()), [&] {
-        Say("pss %.1f", TreePssMiB());
+        Say("pss %.1f", TreePssMiB(::getpid()));
         if (!window) {
             app.quit();
             return;
@@ -239,7 +190,7 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
                 once = true;
                 Say("pagems %.1f", double(asked->elapsed()));
                 QTimer::singleShot(5000, [&] {
-                    Say("pagepss %.1f", TreePssMiB());
+                    Say("pagepss %.1f", TreePssMiB(::getpid()));
                     app.quit();
                 });
             });
@@ -337,23 +288,15 @@ void Settle(pid_t sim) {
     for (int tries = 0; tries < 200; ++tries) {
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        std::set<int> left = Tree(::getpid());
+        std::set<pid_t> left = ProcessTree(::getpid());
         left.erase(::getpid());
-        for (int p : Tree(sim))
+        for (pid_t p : ProcessTree(sim))
             left.erase(p);
         if (left.empty())
             break;
         ::usleep(50 * 1000);
     }
     ::usleep(1000 * 1000);
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// What the benchmarks that spawn whole programs count, from /proc: a process with all its
+// descendants, the CPU their threads have used (the scheduler's nanosecond count), their
+// proportional set size, and the median of a few rounds. Plain C++, no Qt: a floor loop links it
+// too.
+
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace velmor::bench {
+
+// The process and every descendant of it, as /proc shows them now.
+std::set<pid_t> ProcessTree(pid_t root);
+
+// CPU nanoseconds used so far by every thread of one process, from /proc/PID/task/*/schedstat:
+// /proc/PID/stat counts in clock ticks (10 ms), too coarse for a figure below one percent over
+// ten seconds. 0 for a process that is gone.
+long long ProcessCpuNs(pid_t pid);
+// The same summed over a set of processes.
+long long CpuNs(const std::set<pid_t>& processes);
+// The same over the process tree of root.
+inline long long TreeCpuNs(pid_t root) { return CpuNs(ProcessTree(root)); }
+
+// The proportional set size of root's whole tree, in MiB.
+double TreePssMiB(pid_t root);
+
+// The first field of /proc/PID/comm (the command name, at most 15 characters); empty when gone.
+std::string ProcessName(pid_t pid);
+
+double Median(std::vector<double> values);
+
+} // namespace velmor::bench
