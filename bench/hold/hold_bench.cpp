@@ -18,6 +18,7 @@
 //
 //   velmor_hold_bench [--rounds N] [--seconds S] [--sim PATH] [--program NAME=PATH]...
 //                     [--windows-build DIR [--exe NAME=PATH]... [--prefix DIR]] [--xserver PID]
+//                     [--only NAME,...]   (floor-b, floor-c and the programs' names)
 //
 // Needs an X display without a window manager (DISPLAY), xdotool, and for Wine the Windows build
 // (src/velmor.exe, win32/tks-sim-win32.exe, win32/WindowProbe.exe).
@@ -322,25 +323,41 @@ struct Counted {
 };
 using Figures = std::map<std::string, double>;
 
-struct Reading {
-    long long program = 0, x = 0, wineserver = 0, wineOthers = 0, game = 0;
-};
-Reading Read(const Counted& c) {
-    return {CpuNs(c.program), ProcessCpuNs(c.x), CpuNs(c.wineserver), CpuNs(c.wineOthers),
-            ProcessCpuNs(c.game)};
-}
-
-// CPU of each counted group over `seconds`, in percent of one core.
+// CPU of each counted group over `seconds`, in percent of one core. Each thread is read every
+// 100 ms and its growth added: a thread that ends during the window (Wine's come and go) keeps
+// what it used up to its last reading instead of taking it all away with it.
 Figures Window(const Counted& c, double seconds) {
-    const Reading a = Read(c);
-    Sleep(seconds);
-    const Reading b = Read(c);
-    const double scale = 100.0 / (seconds * 1e9);
-    return {{"program", double(b.program - a.program) * scale},
-            {"x", double(b.x - a.x) * scale},
-            {"wineserver", double(b.wineserver - a.wineserver) * scale},
-            {"wineothers", double(b.wineOthers - a.wineOthers) * scale},
-            {"game", double(b.game - a.game) * scale}};
+    const std::vector<std::pair<const char*, std::set<pid_t>>> groups = {
+        {"program", c.program},        {"x", {c.x}}, {"wineserver", c.wineserver},
+        {"wineothers", c.wineOthers}, {"game", {c.game}}};
+    std::map<std::pair<std::size_t, pid_t>, long long> last; // (group, thread) -> count
+    Figures used;
+    const auto sample = [&](bool first) {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (pid_t pid : groups[g].second) {
+                if (pid <= 0)
+                    continue;
+                for (const auto& [tid, ns] : ThreadCpuNs(pid)) {
+                    const auto seen = last.find({g, tid});
+                    // A thread started within the window used all of its count in it.
+                    if (!first)
+                        used[groups[g].first] += double(ns - (seen == last.end() ? 0 : seen->second));
+                    last[{g, tid}] = ns;
+                }
+            }
+    };
+    timespec next{};
+    ::clock_gettime(CLOCK_MONOTONIC, &next);
+    sample(true);
+    const int steps = static_cast<int>(seconds * 10 + 0.5);
+    for (int i = 0; i < steps; ++i) {
+        SleepUntil(next);
+        sample(false);
+    }
+    Figures f;
+    for (const auto& [name, set] : groups)
+        f[name] = used[name] * 100.0 / (steps / 10.0 * 1e9);
+    return f;
 }
 
 // "During" less "before", per group.
@@ -472,20 +489,71 @@ void WineDown(const Setup& s) {
     (void)s;
 }
 
-Figures WineHold(const Setup& s, const std::string& exe) {
+// The Win32 stand-in in the prefix, its standard input kept open (it ends on end of file).
+struct WineGame {
+    pid_t pid = 0;
+    int in = -1;
+    FILE* out = nullptr;
+};
+WineGame StartWineGame(const Setup& s) {
     WineEnv(s);
-    // The stand-in, its standard input kept open (it ends on end of file).
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0)
         Die("pipe");
-    const pid_t game = Spawn({s.wine, s.windowsBuild + "/win32/tks-sim-win32.exe", "--quit-on-eof"},
-                             in[0], out[1]);
+    WineGame g;
+    g.pid = Spawn({s.wine, s.windowsBuild + "/win32/tks-sim-win32.exe", "--quit-on-eof"}, in[0],
+                  out[1]);
     ::close(in[0]);
     ::close(out[1]);
-    FILE* said = ::fdopen(out[0], "r");
+    g.in = in[1];
+    g.out = ::fdopen(out[0], "r");
     char line[256] = {};
-    if (!std::fgets(line, sizeof line, said) || std::strncmp(line, "ready ", 6) != 0)
+    if (!std::fgets(line, sizeof line, g.out) || std::strncmp(line, "ready ", 6) != 0)
         Die("the Win32 stand-in did not start");
+    return g;
+}
+void StopWineGame(const Setup& s, WineGame& g) {
+    ::close(g.in);
+    std::fclose(g.out);
+    End(g.pid);
+    WineDown(s);
+}
+
+// What is counted under Wine: the program's tree, the prefix's wineserver and its other
+// processes (the game aside).
+Counted WineCounted(const Setup& s, pid_t program, pid_t game) {
+    Counted c;
+    if (program)
+        c.program = ProcessTree(program);
+    c.x = s.x;
+    c.game = game;
+    for (pid_t p : PrefixProcesses(s.prefix)) {
+        if (ProcessName(p).rfind("wineserver", 0) == 0) // wineserver64 on Debian
+            c.wineserver.insert(p);
+        else if (!c.program.count(p) && p != game)
+            c.wineOthers.insert(p);
+    }
+    return c;
+}
+
+// The Win32 floor (bench/win32/HoldFloor.cpp) beside the Win32 stand-in.
+Figures WineFloor(const Setup& s, char kind) {
+    WineGame game = StartWineGame(s);
+    Sleep(2);
+    const Figures before = Window(WineCounted(s, 0, game.pid), s.seconds);
+    const pid_t floor =
+        Spawn({s.wine, s.windowsBuild + "/win32/velmor-win32-hold-floor.exe", std::string(1, kind)});
+    Sleep(2); // Wine's start
+    const Figures during = Window(WineCounted(s, floor, game.pid), s.seconds);
+    if (::waitpid(floor, nullptr, WNOHANG) != 0)
+        Die(std::string("the Win32 floor ") + kind + " ended early");
+    End(floor);
+    StopWineGame(s, game);
+    return Difference(during, before);
+}
+
+Figures WineHold(const Setup& s, const std::string& exe) {
+    WineGame game = StartWineGame(s);
     const pid_t pid = Spawn({s.wine, exe});
     Point client;
     bool found = false;
@@ -499,22 +567,9 @@ Figures WineHold(const Setup& s, const std::string& exe) {
     if (!found)
         Die("no window titled " + Title + " from " + exe);
     Sleep(2);
-    Counted c;
-    c.program = ProcessTree(pid);
-    c.x = s.x;
-    c.game = game;
-    for (pid_t p : PrefixProcesses(s.prefix)) {
-        if (ProcessName(p) == "wineserver")
-            c.wineserver.insert(p);
-        else if (!c.program.count(p) && p != game)
-            c.wineOthers.insert(p);
-    }
-    const Figures f = MeasureHold(client, c, s.seconds);
+    const Figures f = MeasureHold(client, WineCounted(s, pid, game.pid), s.seconds);
     End(pid);
-    ::close(in[1]);
-    std::fclose(said);
-    End(game);
-    WineDown(s);
+    StopWineGame(s, game);
     if (f.empty())
         Die(exe + ": the hold did not hold the game's life");
     return f;
@@ -541,6 +596,7 @@ int main(int argc, char** argv) {
     const std::string simPath = TakeSimPath(argc, argv);
     Setup s;
     int rounds = 3;
+    std::string only; // ",name,name," of the arrangements to run; empty for all
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -558,10 +614,13 @@ int main(int argc, char** argv) {
             s.prefix = Absolute(argv[++i]);
         else if (a == "--xserver" && more)
             s.x = std::atoi(argv[++i]);
+        else if (a == "--only" && more)
+            only = "," + std::string(argv[++i]) + ",";
         else {
             std::fprintf(stderr,
                          "usage: %s [--rounds N] [--seconds S] [--sim PATH] [--program NAME=PATH]... "
-                         "[--windows-build DIR [--exe NAME=PATH]... [--prefix DIR]] [--xserver PID]\n",
+                         "[--windows-build DIR [--exe NAME=PATH]... [--prefix DIR]] [--xserver PID] "
+                         "[--only NAME,...]\n",
                          argv[0]);
             return 2;
         }
@@ -612,14 +671,21 @@ int main(int argc, char** argv) {
     std::vector<std::string> order = {"floor-b", "floor-c"};
     for (const auto& p : s.programs)
         order.push_back(p.first);
+    if (!s.exes.empty())
+        for (const char* floor : {"wine-floor-b", "wine-floor-c"})
+            order.push_back(floor);
     for (const auto& e : s.exes)
         order.push_back(e.first);
+    if (!only.empty())
+        std::erase_if(order, [&](const std::string& a) { return only.find("," + a + ",") == std::string::npos; });
     std::map<std::string, std::map<std::string, std::vector<double>>> all;
     for (int r = 0; r < rounds; ++r) {
         for (const std::string& a : order) {
             Figures f;
             if (a == "floor-b" || a == "floor-c")
                 f = Floor(s, a.back());
+            if (a == "wine-floor-b" || a == "wine-floor-c")
+                f = WineFloor(s, a.back());
             for (const auto& [name, path] : s.programs)
                 if (name == a)
                     f = LinuxHold(s, path);
@@ -652,23 +718,41 @@ int main(int argc, char** argv) {
         const double d = med(b, name);
         return d > 0 ? med(a, name) / d : 0.0;
     };
+    const auto ran = [&](const std::string& a) { return all.count(a) > 0; };
     std::printf("\n");
     for (const auto& p : s.programs) {
+        if (!ran(p.first) || !ran("floor-b"))
+            continue;
         std::printf("%s hold / floor (b): %.2f with the X server, %.2f the processes alone\n",
                     p.first.c_str(), ratio(p.first, "floor-b", "total"),
                     ratio(p.first, "floor-b", "program"));
-        std::printf("%s hold / floor (c): %.2f with the X server\n", p.first.c_str(),
-                    ratio(p.first, "floor-c", "total"));
+        if (ran("floor-c"))
+            std::printf("%s hold / floor (c): %.2f with the X server\n", p.first.c_str(),
+                        ratio(p.first, "floor-c", "total"));
     }
-    std::printf("floor (b) / floor (c): %.2f with the X server\n", ratio("floor-b", "floor-c", "total"));
+    if (ran("floor-b") && ran("floor-c"))
+        std::printf("floor (b) / floor (c): %.2f with the X server\n",
+                    ratio("floor-b", "floor-c", "total"));
     const std::string native = s.programs.front().first;
     for (const auto& e : s.exes) {
-        const double wineBoth = med(e.first, "program") + med(e.first, "wineserver");
-        std::printf("%s hold / %s hold: %.2f (both with the X server); %.2f (%s and wineserver "
-                    "against %s and the X server)\n",
-                    e.first.c_str(), native.c_str(), ratio(e.first, native, "total"),
-                    med(native, "total") > 0 ? wineBoth / med(native, "total") : 0.0,
-                    e.first.c_str(), native.c_str());
+        if (!ran(e.first))
+            continue;
+        if (ran(native)) {
+            const double wineBoth = med(e.first, "program") + med(e.first, "wineserver");
+            std::printf("%s hold / %s hold: %.2f (both with the X server); %.2f (%s and wineserver "
+                        "against %s and the X server)\n",
+                        e.first.c_str(), native.c_str(), ratio(e.first, native, "total"),
+                        med(native, "total") > 0 ? wineBoth / med(native, "total") : 0.0,
+                        e.first.c_str(), native.c_str());
+        }
+        for (const char* floor : {"wine-floor-b", "wine-floor-c"})
+            if (ran(floor))
+                std::printf("%s hold / %s: %.2f\n", e.first.c_str(), floor,
+                            ratio(e.first, floor, "total"));
     }
+    if (ran("wine-floor-b") && ran(native))
+        std::printf("wine-floor-b / %s hold: %.2f; wine-floor-c / %s hold: %.2f\n", native.c_str(),
+                    ratio("wine-floor-b", native, "total"), native.c_str(),
+                    ratio("wine-floor-c", native, "total"));
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace velmor::bench {
@@ -59,15 +58,22 @@ std::set<pid_t> ProcessTree(pid_t root) {
     return tree;
 }
 
-long long ProcessCpuNs(pid_t pid) {
+std::map<pid_t, long long> ThreadCpuNs(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    long long ns = 0;
+    std::map<pid_t, long long> threads;
     for (pid_t tid : NumericEntries(tasks)) {
         std::ifstream stat(tasks + "/" + std::to_string(tid) + "/schedstat");
         long long running = 0;
         if (stat >> running)
-            ns += running;
+            threads[tid] = running;
     }
+    return threads;
+}
+
+long long ProcessCpuNs(pid_t pid) {
+    long long ns = 0;
+    for (const auto& [tid, running] : ThreadCpuNs(pid))
+        ns += running;
     return ns;
 }
 

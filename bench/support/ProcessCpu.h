@@ -4,6 +4,7 @@
 // proportional set size, and the median of a few rounds. Plain C++, no Qt: a floor loop links it
 // too.
 
+#include <map>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -18,6 +19,9 @@ std::set<pid_t> ProcessTree(pid_t root);
 // /proc/PID/stat counts in clock ticks (10 ms), too coarse for a figure below one percent over
 // ten seconds. 0 for a process that is gone.
 long long ProcessCpuNs(pid_t pid);
+// Per thread of one process (thread id to nanoseconds): a thread that ends takes its count with
+// it, so whoever counts across threads that come and go samples these often.
+std::map<pid_t, long long> ThreadCpuNs(pid_t pid);
 // The same summed over a set of processes.
 long long CpuNs(const std::set<pid_t>& processes);
 // The same over the process tree of root.
