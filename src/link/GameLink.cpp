@@ -15,15 +15,15 @@ GameLink::~GameLink() {
 GameLink::Choice GameLink::ChooseGame() {
     // Any program can title a window "TKS": the game is the first whose process opens (it
     // passes the checks and has the game's memory). The others are skipped; one handle at most
-    // is open at any time, since a refused open leaves none.
+    // is open at any time, since a refused open leaves none. Where the first window costs less
+    // to find than all of them, it is asked for alone and the others only when it does not
+    // open: a hold attaches ten times a second.
     Choice choice;
-    for (const std::uint32_t pid : backend_.FindWindowProcesses(GameWindowTitle)) {
-        if (pid == 0)
-            continue;
+    const auto opens = [&](std::uint32_t pid) {
         choice.handle = backend_.OpenProcess(pid);
         if (choice.handle != 0) {
             choice.pid = pid;
-            return choice;
+            return true;
         }
         // What is said when no window qualifies: the first refusal that may concern the game;
         // a window without the game's memory (any program's) only when there is nothing else.
@@ -34,7 +34,17 @@ GameLink::Choice GameLink::ChooseGame() {
             choice.refusal = r;
             choice.refused = pid;
         }
+        return false;
+    };
+    std::uint32_t first = 0;
+    if (backend_.FindsFirstWindowAlone()) {
+        first = backend_.FindWindowProcess(GameWindowTitle);
+        if (first == 0 || opens(first))
+            return choice;
     }
+    for (const std::uint32_t pid : backend_.FindWindowProcesses(GameWindowTitle))
+        if (pid != 0 && pid != first && opens(pid))
+            return choice;
     return choice;
 }
 

@@ -32,10 +32,14 @@ public:
     // that opens); empty if none.
     virtual std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) = 0;
     // The first of them; 0 if none.
-    std::uint32_t FindWindowProcess(std::string_view title) {
+    virtual std::uint32_t FindWindowProcess(std::string_view title) {
         const std::vector<std::uint32_t> pids = FindWindowProcesses(title);
         return pids.empty() ? 0 : pids.front();
     }
+    // True where FindWindowProcess costs less than FindWindowProcesses (Win32: every further
+    // window's title is a request to the window server): an attach then asks for the first
+    // window alone, and for the others only when its process does not open.
+    virtual bool FindsFirstWindowAlone() const { return false; }
     // Opens the process for reading and writing its memory; 0 when it cannot be opened.
     virtual ProcessHandle OpenProcess(std::uint32_t pid) = 0;
     // Reads or writes all n bytes; false when not every byte was transferred.

@@ -34,6 +34,15 @@ std::vector<std::uint32_t> Win32ProcessBackend::FindWindowProcesses(std::string_
     return pids;
 }
 
+std::uint32_t Win32ProcessBackend::FindWindowProcess(std::string_view title) {
+    const std::string name(title);
+    const HWND window = ::FindWindowA(nullptr, name.c_str());
+    DWORD pid = 0;
+    if (window)
+        ::GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
 ProcessHandle Win32ProcessBackend::OpenProcess(std::uint32_t pid) {
     // Only what reading and writing memory needs, not every right of the process; querying its
     // pages' protection needs PROCESS_QUERY_INFORMATION.

@@ -14,6 +14,9 @@ class Win32ProcessBackend final : public ProcessBackend {
 public:
     // FindWindowA's window first, then the next ones it would find, in the same order.
     std::vector<std::uint32_t> FindWindowProcesses(std::string_view title) override;
+    // FindWindowA's window alone: the titles of the windows after it are not asked.
+    std::uint32_t FindWindowProcess(std::string_view title) override;
+    bool FindsFirstWindowAlone() const override { return true; }
     ProcessHandle OpenProcess(std::uint32_t pid) override;
     bool ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer, std::size_t n) override;
     bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
