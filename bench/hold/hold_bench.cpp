@@ -28,9 +28,6 @@
 #include "support/BenchSupport.h"
 #include "support/ProcessCpu.h"
 
-#include <xcb/res.h>
-#include <xcb/xcb.h>
-
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -50,6 +47,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
 namespace L = mdlvr::layout;
 using namespace velmor::bench;
@@ -100,7 +99,8 @@ struct Lookup {
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         auto atom = [&](const char* name) {
             xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                nullptr);
             const xcb_atom_t a = r ? r->atom : 0;
             std::free(r);
             return a;
@@ -130,10 +130,10 @@ struct Lookup {
         for (const Asked& a : asked) {
             xcb_get_property_reply_t* n = xcb_get_property_reply(c, a.netName, nullptr);
             xcb_get_property_reply_t* m = xcb_get_property_reply(c, a.name, nullptr);
-            xcb_res_query_client_ids_reply_t* o = xcb_res_query_client_ids_reply(c, a.owner, nullptr);
-            const bool titled =
-                m && xcb_get_property_value_length(m) == 3 &&
-                std::memcmp(xcb_get_property_value(m), "TKS", 3) == 0;
+            xcb_res_query_client_ids_reply_t* o =
+                xcb_res_query_client_ids_reply(c, a.owner, nullptr);
+            const bool titled = m && xcb_get_property_value_length(m) == 3 &&
+                                std::memcmp(xcb_get_property_value(m), "TKS", 3) == 0;
             if (titled && !owner && o) {
                 auto it = xcb_res_query_client_ids_ids_iterator(o);
                 if (it.rem && xcb_res_client_id_value_value_length(it.data) >= 1)
@@ -299,7 +299,9 @@ std::string Output(const std::vector<std::string>& argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
 }
 
-void Sleep(double seconds) { ::usleep(static_cast<useconds_t>(seconds * 1e6)); }
+void Sleep(double seconds) {
+    ::usleep(static_cast<useconds_t>(seconds * 1e6));
+}
 
 // Ends a spawned process: SIGTERM, then SIGKILL after a while.
 void End(pid_t pid) {
@@ -328,8 +330,11 @@ using Figures = std::map<std::string, double>;
 // what it used up to its last reading instead of taking it all away with it.
 Figures Window(const Counted& c, double seconds) {
     const std::vector<std::pair<const char*, std::set<pid_t>>> groups = {
-        {"program", c.program},        {"x", {c.x}}, {"wineserver", c.wineserver},
-        {"wineothers", c.wineOthers}, {"game", {c.game}}};
+        {"program", c.program},
+        {"x", {c.x}},
+        {"wineserver", c.wineserver},
+        {"wineothers", c.wineOthers},
+        {"game", {c.game}}};
     std::map<std::pair<std::size_t, pid_t>, long long> last; // (group, thread) -> count
     Figures used;
     const auto sample = [&](bool first) {
@@ -341,7 +346,8 @@ Figures Window(const Counted& c, double seconds) {
                     const auto seen = last.find({g, tid});
                     // A thread started within the window used all of its count in it.
                     if (!first)
-                        used[groups[g].first] += double(ns - (seen == last.end() ? 0 : seen->second));
+                        used[groups[g].first] +=
+                            double(ns - (seen == last.end() ? 0 : seen->second));
                     last[{g, tid}] = ns;
                 }
             }
@@ -439,7 +445,8 @@ Figures Floor(const Setup& s, char kind) {
 // The client area of the visible window titled Velmor's title, by xdotool.
 bool LinuxClient(Point& at) {
     for (int i = 0; i < 150; ++i) {
-        std::istringstream ids(Output({"xdotool", "search", "--onlyvisible", "--name", "^" + Title + "$"}));
+        std::istringstream ids(
+            Output({"xdotool", "search", "--onlyvisible", "--name", "^" + Title + "$"}));
         std::string id;
         if (ids >> id) {
             std::istringstream shell(Output({"xdotool", "getwindowgeometry", "--shell", id}));
@@ -541,8 +548,8 @@ Figures WineFloor(const Setup& s, char kind) {
     WineGame game = StartWineGame(s);
     Sleep(2);
     const Figures before = Window(WineCounted(s, 0, game.pid), s.seconds);
-    const pid_t floor =
-        Spawn({s.wine, s.windowsBuild + "/win32/velmor-win32-hold-floor.exe", std::string(1, kind)});
+    const pid_t floor = Spawn(
+        {s.wine, s.windowsBuild + "/win32/velmor-win32-hold-floor.exe", std::string(1, kind)});
     Sleep(2); // Wine's start
     const Figures during = Window(WineCounted(s, floor, game.pid), s.seconds);
     if (::waitpid(floor, nullptr, WNOHANG) != 0)
@@ -558,7 +565,8 @@ Figures WineHold(const Setup& s, const std::string& exe) {
     Point client;
     bool found = false;
     for (int i = 0; i < 150 && !found; ++i) {
-        std::istringstream probe(Output({s.wine, s.windowsBuild + "/win32/WindowProbe.exe", Title}));
+        std::istringstream probe(
+            Output({s.wine, s.windowsBuild + "/win32/WindowProbe.exe", Title}));
         int w = 0, h = 0;
         found = static_cast<bool>(probe >> w >> h >> client.x >> client.y);
         if (!found)
@@ -617,11 +625,12 @@ int main(int argc, char** argv) {
         else if (a == "--only" && more)
             only = "," + std::string(argv[++i]) + ",";
         else {
-            std::fprintf(stderr,
-                         "usage: %s [--rounds N] [--seconds S] [--sim PATH] [--program NAME=PATH]... "
-                         "[--windows-build DIR [--exe NAME=PATH]... [--prefix DIR]] [--xserver PID] "
-                         "[--only NAME,...]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--rounds N] [--seconds S] [--sim PATH] [--program NAME=PATH]... "
+                "[--windows-build DIR [--exe NAME=PATH]... [--prefix DIR]] [--xserver PID] "
+                "[--only NAME,...]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -677,7 +686,9 @@ int main(int argc, char** argv) {
     for (const auto& e : s.exes)
         order.push_back(e.first);
     if (!only.empty())
-        std::erase_if(order, [&](const std::string& a) { return only.find("," + a + ",") == std::string::npos; });
+        std::erase_if(order, [&](const std::string& a) {
+            return only.find("," + a + ",") == std::string::npos;
+        });
     std::map<std::string, std::map<std::string, std::vector<double>>> all;
     for (int r = 0; r < rounds; ++r) {
         for (const std::string& a : order) {
@@ -708,12 +719,13 @@ int main(int argc, char** argv) {
     StopSim();
 
     const auto med = [&](const std::string& a, const char* name) { return Median(all[a][name]); };
-    std::printf("\nmedians, %% of one core   program   X server   wineserver   counted   (other Wine "
-                "processes, game)\n");
+    std::printf(
+        "\nmedians, %% of one core   program   X server   wineserver   counted   (other Wine "
+        "processes, game)\n");
     for (const std::string& a : order)
-        std::printf("%-22s %9.3f %10.3f %12.3f %9.3f   (%.3f, %.3f)\n", a.c_str(), med(a, "program"),
-                    med(a, "x"), med(a, "wineserver"), med(a, "total"), med(a, "wineothers"),
-                    med(a, "game"));
+        std::printf("%-22s %9.3f %10.3f %12.3f %9.3f   (%.3f, %.3f)\n", a.c_str(),
+                    med(a, "program"), med(a, "x"), med(a, "wineserver"), med(a, "total"),
+                    med(a, "wineothers"), med(a, "game"));
     const auto ratio = [&](const std::string& a, const std::string& b, const char* name) {
         const double d = med(b, name);
         return d > 0 ? med(a, name) / d : 0.0;

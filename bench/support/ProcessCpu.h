@@ -25,7 +25,9 @@ std::map<pid_t, long long> ThreadCpuNs(pid_t pid);
 // The same summed over a set of processes.
 long long CpuNs(const std::set<pid_t>& processes);
 // The same over the process tree of root.
-inline long long TreeCpuNs(pid_t root) { return CpuNs(ProcessTree(root)); }
+inline long long TreeCpuNs(pid_t root) {
+    return CpuNs(ProcessTree(root));
+}
 
 // The proportional set size of root's whole tree, in MiB.
 double TreePssMiB(pid_t root);

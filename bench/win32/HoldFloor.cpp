@@ -11,11 +11,10 @@
 #include "link/MemoryLayout.h"
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <windows.h>
 
 namespace {
 
