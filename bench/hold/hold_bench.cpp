@@ -656,8 +656,10 @@ int main(int argc, char** argv) {
                 s.wine = w;
         bool fresh = false;
         if (s.prefix.empty()) {
-            char dir[] = "/tmp/velmor-hold-wine.XXXXXX";
-            if (!::mkdtemp(dir))
+            const char* tmp = std::getenv("TMPDIR");
+            std::string dir =
+                std::string(tmp && *tmp ? tmp : P_tmpdir) + "/velmor-hold-wine.XXXXXX";
+            if (!::mkdtemp(dir.data()))
                 Die("no directory for a Wine prefix");
             s.prefix = dir;
             fresh = true;
