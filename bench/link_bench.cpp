@@ -6,18 +6,17 @@
 //
 //   velmor_bench [--benchmark_repetitions=5 ...] [--sim PATH]
 
-#include "support/BenchSupport.h"
 #include "attributes/HoldFields.h"
 #include "attributes/Holds.h"
 #include "link/GameLink.h"
 #include "link/LinkService.h"
 #include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
 #include "link/PlatformBackend.h"
 #include "link/ServiceBackend.h"
-#include "link/MemoryLayout.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
-
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -162,10 +161,22 @@ BENCHMARK(BM_XRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_HoldWrite)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoldTick23)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoldTickWithAttach)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ThroughService<BM_ReadGameMemory1>)->Name("BM_Service_ReadGameMemory1")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ThroughService<BM_AttachGame>)->Name("BM_Service_AttachGame")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ThroughService<BM_HoldTick23>)->Name("BM_Service_HoldTick23")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ThroughService<BM_HoldTickWithAttach>)->Name("BM_Service_HoldTickWithAttach")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_ReadGameMemory1>)
+    ->Name("BM_Service_ReadGameMemory1")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_AttachGame>)
+    ->Name("BM_Service_AttachGame")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_HoldTick23>)
+    ->Name("BM_Service_HoldTick23")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ThroughService<BM_HoldTickWithAttach>)
+    ->Name("BM_Service_HoldTickWithAttach")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- ratios ----
 

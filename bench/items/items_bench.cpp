@@ -10,14 +10,14 @@
 //   velmor_items_bench [--benchmark_repetitions=10 ...] [--sim PATH]
 // Needs an X display (the stand-in shows a window); the panel itself runs offscreen.
 
-#include "support/BenchSupport.h"
-#include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
 #include "items/Inventory.h"
 #include "items/ItemPanel.h"
+#include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
-#include "ui/ListBox.h"
 #include "link/MemoryLayout.h"
+#include "support/BenchSupport.h"
+#include "ui/ListBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -181,9 +181,12 @@ BENCHMARK(BM_RefreshByteByByte)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void PrintRatios(const RatioReporter& r) {
     const std::pair<const char*, const char*> pairs[] = {
-        {"BM_ReadsByteByByte", "BM_ReadsBlocks"},  {"BM_ReadsBlocks", "BM_Floor"},
-        {"BM_ReadsByteByByte", "BM_Floor"},        {"BM_RefreshByteByByte", "BM_RefreshInventory"},
-        {"BM_RefreshInventory", "BM_ReadsBlocks"}, {"BM_RefreshInventory", "BM_AttachGame"},
+        {"BM_ReadsByteByByte", "BM_ReadsBlocks"},
+        {"BM_ReadsBlocks", "BM_Floor"},
+        {"BM_ReadsByteByByte", "BM_Floor"},
+        {"BM_RefreshByteByByte", "BM_RefreshInventory"},
+        {"BM_RefreshInventory", "BM_ReadsBlocks"},
+        {"BM_RefreshInventory", "BM_AttachGame"},
         {"BM_RefreshInventory", "BM_AttachAndFloor"}};
     std::printf("\n%-22s %-22s %10s %10s %8s\n", "measured", "against", "us", "against us",
                 "ratio");

@@ -7,13 +7,12 @@
 //   velmor_undo_bench [--benchmark_repetitions=10 ...] [--sim PATH]
 // Needs an X display (the stand-in shows a window).
 
-#include "support/BenchSupport.h"
-
 #include "attributes/PartyFields.h"
 #include "items/Inventory.h"
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
+#include "support/BenchSupport.h"
 #include "team/TeamSlots.h"
 #include "undo/UndoHistory.h"
 #include "undo/WriteJournal.h"
@@ -42,7 +41,8 @@ public:
         ++reads;
         return inner_.ReadMemory(h, a, b, n);
     }
-    bool WriteMemory(mdlvr::ProcessHandle h, std::uint32_t a, const void* b, std::size_t n) override {
+    bool WriteMemory(mdlvr::ProcessHandle h, std::uint32_t a, const void* b,
+                     std::size_t n) override {
         ++writes;
         return inner_.WriteMemory(h, a, b, n);
     }
@@ -158,8 +158,8 @@ void PrintRatios(const RatioReporter& r) {
         const double kept = r.time(Name(static_cast<Op>(op), true)).real;
         const double undo = r.time(std::string("BM_Undo/") + OpNames[op]).real;
         if (plain > 0 && kept > 0)
-            std::printf("%-8s %12.1f %12.1f %8.2f %12.1f %8.2f\n", OpNames[op], plain,
-                        kept, kept / plain, undo, undo / plain);
+            std::printf("%-8s %12.1f %12.1f %8.2f %12.1f %8.2f\n", OpNames[op], plain, kept,
+                        kept / plain, undo, undo / plain);
     }
 }
 

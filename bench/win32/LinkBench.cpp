@@ -6,8 +6,8 @@
 
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
-#include "win32/SimProcess.h"
 #include "link/Win32ProcessBackend.h"
+#include "win32/SimProcess.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,9 +46,8 @@ void Ratio(const char* what, double slow, double fast) {
 } // namespace
 
 int main(int argc, char** argv) {
-    velmor::win32test::SimProcess sim(argc > 1 ? argv[1]
-                                               : velmor::win32test::SimProcess::DefaultPath(),
-                                      {"--seed", "1"});
+    velmor::win32test::SimProcess sim(
+        argc > 1 ? argv[1] : velmor::win32test::SimProcess::DefaultPath(), {"--seed", "1"});
     if (!sim.start()) {
         std::fprintf(stderr, "cannot start the stand-in game: %s\n", sim.error().c_str());
         return 1;
@@ -119,11 +118,11 @@ int main(int argc, char** argv) {
     Row("party block, one call", 1, partyBlock);
 
     // One tick of the protagonist hold: attach, then write the held fields one by one.
-    const Field held[] = {Field::LifeCur,  Field::LifeCur2, Field::LifeMax,  Field::PowerCur,
-                          Field::PowerCur2, Field::PowerMax, Field::Attack,   Field::Attack2,
-                          Field::Defense,  Field::Defense2, Field::Hit,      Field::Hit2,
-                          Field::Dodge,    Field::Dodge2,   Field::Speed,    Field::Speed2,
-                          Field::Luck,     Field::Luck2,    Field::Move,     Field::Move2};
+    const Field held[] = {Field::LifeCur,   Field::LifeCur2, Field::LifeMax, Field::PowerCur,
+                          Field::PowerCur2, Field::PowerMax, Field::Attack,  Field::Attack2,
+                          Field::Defense,   Field::Defense2, Field::Hit,     Field::Hit2,
+                          Field::Dodge,     Field::Dodge2,   Field::Speed,   Field::Speed2,
+                          Field::Luck,      Field::Luck2,    Field::Move,    Field::Move2};
     auto tick = [&] {
         link.AttachGame();
         for (Field f : held)

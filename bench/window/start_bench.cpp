@@ -25,11 +25,12 @@
 #include "attributes/Holds.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
+#include "session/Session.h"
 #include "support/BenchSupport.h"
 #include "support/ProcessCpu.h"
+#include "web/EngineLoader.h"
 #include "web/WebPanel.h"
 #include "window/MainWindow.h"
-#include "session/Session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,7 +38,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include "web/EngineLoader.h"
 #ifdef VELMOR_BENCH_BEFORE
 #include <QQuickWidget>
 #include <QWebEngineView>
@@ -45,15 +45,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <csignal>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,7 +70,9 @@ using velmor::bench::ProcessTree;
 using velmor::bench::TreePssMiB;
 
 // CPU seconds used so far by this process's tree, every thread of it.
-double TreeCpuSeconds() { return double(velmor::bench::TreeCpuNs(::getpid())) / 1e9; }
+double TreeCpuSeconds() {
+    return double(velmor::bench::TreeCpuNs(::getpid())) / 1e9;
+}
 
 void Say(const char* format, double value) {
     std::printf(format, value);
@@ -84,7 +86,11 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // This program does not live beside velmor: the build's engine module.
     velmor::web::UseEngineModuleFolder(QStringLiteral(VELMOR_BENCH_ENGINE_MODULE_DIR));
-    const QElapsedTimer sinceStart = [] { QElapsedTimer t; t.start(); return t; }();
+    const QElapsedTimer sinceStart = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     QApplication app(argc, argv);
     auto backend = mdlvr::CreatePlatformBackend();
     velmor::Session session(*backend);
@@ -161,40 +167,42 @@ int RunChild(int argc, char** argv, const std::string& arrangement) {
         // The same window idle first, the attribute panel open: what the hold adds shows beside it.
         const double idleFrom = TreeCpuSeconds();
         QTimer::singleShot(5000, [&, idleFrom] {
-        Say("idlecpu %.2f", (TreeCpuSeconds() - idleFrom) / 5.0 * 100.0);
-        window->attributePanel()->saveButton(0)->click();
-        const double cpuBefore = TreeCpuSeconds();
-        QTimer::singleShot(10000, [&, cpuBefore] {
-            Say("holdcpu %.2f", (TreeCpuSeconds() - cpuBefore) / 10.0 * 100.0);
-            window->session().holds().StopAllHolds();
-            window->navButton(Nav::Web)->click();
-            velmor::WebPanel* web = window->webPanel();
-            web->addressBox()->setEditText(QStringLiteral("http://127.0.0.1:1/"));
-            auto* asked = new QElapsedTimer;
-            asked->start();
-            web->Command1_Click();
-            if (!web->hasBrowser()) {
-                std::fprintf(stderr, "no browser for the web page\n");
-                app.exit(1);
-                return;
-            }
-            // Told by the signal's name (this binary does not link the engine), through a timer.
-            auto* finished = new QTimer(&app);
-            finished->setSingleShot(true);
-            finished->setInterval(0);
-            QObject::connect(web->WebBrowser1(), SIGNAL(loadFinished(bool)), finished, SLOT(start()));
-            QObject::connect(finished, &QTimer::timeout, &app, [&, asked] {
-                static bool once = false;
-                if (once)
+            Say("idlecpu %.2f", (TreeCpuSeconds() - idleFrom) / 5.0 * 100.0);
+            window->attributePanel()->saveButton(0)->click();
+            const double cpuBefore = TreeCpuSeconds();
+            QTimer::singleShot(10000, [&, cpuBefore] {
+                Say("holdcpu %.2f", (TreeCpuSeconds() - cpuBefore) / 10.0 * 100.0);
+                window->session().holds().StopAllHolds();
+                window->navButton(Nav::Web)->click();
+                velmor::WebPanel* web = window->webPanel();
+                web->addressBox()->setEditText(QStringLiteral("http://127.0.0.1:1/"));
+                auto* asked = new QElapsedTimer;
+                asked->start();
+                web->Command1_Click();
+                if (!web->hasBrowser()) {
+                    std::fprintf(stderr, "no browser for the web page\n");
+                    app.exit(1);
                     return;
-                once = true;
-                Say("pagems %.1f", double(asked->elapsed()));
-                QTimer::singleShot(5000, [&] {
-                    Say("pagepss %.1f", TreePssMiB(::getpid()));
-                    app.quit();
+                }
+                // Told by the signal's name (this binary does not link the engine), through a
+                // timer.
+                auto* finished = new QTimer(&app);
+                finished->setSingleShot(true);
+                finished->setInterval(0);
+                QObject::connect(web->WebBrowser1(), SIGNAL(loadFinished(bool)), finished,
+                                 SLOT(start()));
+                QObject::connect(finished, &QTimer::timeout, &app, [&, asked] {
+                    static bool once = false;
+                    if (once)
+                        return;
+                    once = true;
+                    Say("pagems %.1f", double(asked->elapsed()));
+                    QTimer::singleShot(5000, [&] {
+                        Say("pagepss %.1f", TreePssMiB(::getpid()));
+                        app.quit();
+                    });
                 });
             });
-        });
         });
     });
     QTimer::singleShot(90000, [&] { app.exit(1); });
@@ -259,9 +267,9 @@ Figures Spawn(const std::string& self, const std::string& arrangement) {
     char line[256];
     while (std::fgets(line, sizeof line, in)) {
         if (std::strcmp(line, "painted\n") == 0)
-            f["paintms"] = std::chrono::duration<double, std::milli>(
-                               std::chrono::steady_clock::now() - start)
-                               .count();
+            f["paintms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
         else {
             char name[32];
             double value = 0;
@@ -344,8 +352,8 @@ int main(int argc, char** argv) {
             std::printf("round %d  %-6s", r + 1, a);
             for (const auto& [name, value] : f) {
                 all[a][name].push_back(value);
-                std::printf("  %s %.*f", name.c_str(), name.find("cpu") != std::string::npos ? 2 : 1,
-                            value);
+                std::printf("  %s %.*f", name.c_str(),
+                            name.find("cpu") != std::string::npos ? 2 : 1, value);
             }
             std::printf("\n");
             std::fflush(stdout);
@@ -354,8 +362,9 @@ int main(int argc, char** argv) {
     velmor::bench::StopSim();
 
     const auto med = [&](const char* a, const char* name) { return Median(all[a][name]); };
-    std::printf("\nmedians        first paint ms   PSS MiB   idle CPU %%   hold CPU %%   first page ms   "
-                "PSS after MiB\n");
+    std::printf(
+        "\nmedians        first paint ms   PSS MiB   idle CPU %%   hold CPU %%   first page ms   "
+        "PSS after MiB\n");
     for (const char* a : {"plain", "before", "now"})
         std::printf("%-8s %18.1f %9.1f %12.2f %12.2f %15.1f %15.1f\n", a, med(a, "paintms"),
                     med(a, "pss"), med(a, "idlecpu"), med(a, "holdcpu"), med(a, "pagems"),
@@ -365,9 +374,13 @@ int main(int argc, char** argv) {
         std::printf("%s alone, PSS 5 s after start: %.1f MiB (this velmor / it: %.2f)\n",
                     programBefore.c_str(), med("velmor-before", "pss"),
                     med("velmor", "pss") / med("velmor-before", "pss"));
-    std::printf("\nfirst paint, now / plain:     %.2f\n", med("now", "paintms") / med("plain", "paintms"));
-    std::printf("first paint, before / plain:  %.2f\n", med("before", "paintms") / med("plain", "paintms"));
-    std::printf("memory 5 s after start, before / now:  %.2f\n", med("before", "pss") / med("now", "pss"));
-    std::printf("hold CPU, before / now:  %.2f\n", med("before", "holdcpu") / std::max(0.01, med("now", "holdcpu")));
+    std::printf("\nfirst paint, now / plain:     %.2f\n",
+                med("now", "paintms") / med("plain", "paintms"));
+    std::printf("first paint, before / plain:  %.2f\n",
+                med("before", "paintms") / med("plain", "paintms"));
+    std::printf("memory 5 s after start, before / now:  %.2f\n",
+                med("before", "pss") / med("now", "pss"));
+    std::printf("hold CPU, before / now:  %.2f\n",
+                med("before", "holdcpu") / std::max(0.01, med("now", "holdcpu")));
     return 0;
 }

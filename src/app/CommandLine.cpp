@@ -60,14 +60,17 @@ std::string Usage(std::string_view keys) {
         text += keys;
         text += "\n";
     }
-    text +=
-        "Qt's own options (-display NAME, -platform NAME, -style NAME, ...) work as in any\n"
-        "Qt program and come before --run.\n";
+    text += "Qt's own options (-display NAME, -platform NAME, -style NAME, ...) work as in any\n"
+            "Qt program and come before --run.\n";
     return text;
 }
 
-std::string VersionLine() { return std::string("velmor ") + VELMOR_VERSION + "\n"; }
+std::string VersionLine() {
+    return std::string("velmor ") + VELMOR_VERSION + "\n";
+}
 
-void WriteErrorLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void WriteErrorLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 } // namespace mdlvr

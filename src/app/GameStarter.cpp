@@ -7,19 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 extern char** environ;
 
 namespace mdlvr {
 
-std::string ElevatedStartRefusal(bool secure, bool setUid, bool setGid, const std::string& program) {
+std::string ElevatedStartRefusal(bool secure, bool setUid, bool setGid,
+                                 const std::string& program) {
     if (!secure)
         return {};
     const std::string path = program.empty() ? "<path to velmor>" : program;
@@ -29,7 +30,10 @@ std::string ElevatedStartRefusal(bool secure, bool setUid, bool setGid, const st
         how = setUid && setGid ? "the set-user-id and set-group-id bits"
               : setUid         ? "the set-user-id bit"
                                : "the set-group-id bit";
-        remedy = std::string("sudo chmod ") + (setUid && setGid ? "ug-s" : setUid ? "u-s" : "g-s") +
+        remedy = std::string("sudo chmod ") +
+                 (setUid && setGid ? "ug-s"
+                  : setUid         ? "u-s"
+                                   : "g-s") +
                  " " + path;
     } else {
         how = "a file capability";
@@ -37,7 +41,9 @@ std::string ElevatedStartRefusal(bool secure, bool setUid, bool setGid, const st
     }
     return "velmor: refusing to start with rights its user does not have (" + how +
            " on the velmor program): Qt would load plugins from paths any user can set. Remove "
-           "them (" + remedy + ") and start the game through Velmor instead: velmor --run -- "
+           "them (" +
+           remedy +
+           ") and start the game through Velmor instead: velmor --run -- "
            "<game command>";
 }
 
@@ -57,7 +63,8 @@ bool DisplayOpens(const std::string& name) {
     const auto connect = reinterpret_cast<decltype(&xcb_connect)>(::dlsym(xcb, "xcb_connect"));
     const auto hasError = reinterpret_cast<decltype(&xcb_connection_has_error)>(
         ::dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<decltype(&xcb_disconnect)>(::dlsym(xcb, "xcb_disconnect"));
+    const auto disconnect =
+        reinterpret_cast<decltype(&xcb_disconnect)>(::dlsym(xcb, "xcb_disconnect"));
     bool opened = false;
     if (connect && hasError && disconnect) {
         xcb_connection_t* connection = connect(name.c_str(), nullptr);

@@ -49,9 +49,9 @@ inline constexpr std::chrono::seconds EndedSoon{10};
 
 struct StartedGame {
     pid_t pid = 0;
-    int pidfd = -1;     // readable once the game has ended
-    std::string error;  // when it could not be started: one line for standard error
-    int exitCode = 0;   // the exit code Velmor ends with then: 127 not found, 126 otherwise
+    int pidfd = -1;    // readable once the game has ended
+    std::string error; // when it could not be started: one line for standard error
+    int exitCode = 0;  // the exit code Velmor ends with then: 127 not found, 126 otherwise
     std::chrono::steady_clock::time_point startedAt;
     // Told once, when ReapGame collects the game's end; the window shows it to the player.
     std::function<void(const GameEnd&)> whenEnded;

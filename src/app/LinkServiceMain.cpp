@@ -28,7 +28,8 @@ bool Number(const char* text, unsigned long& out) {
 }
 
 int Usage() {
-    std::fputs("velmor-link-service: started by velmor under sudo or pkexec, not by hand\n", stderr);
+    std::fputs("velmor-link-service: started by velmor under sudo or pkexec, not by hand\n",
+               stderr);
     return 2;
 }
 
@@ -62,7 +63,8 @@ int main(int argc, char* argv[]) {
         return Usage();
 
     {
-        mdlvr::LinuxProcessBackend backend(velmor::notices::WriteAdvice, {},
+        mdlvr::LinuxProcessBackend backend(
+            velmor::notices::WriteAdvice, {},
             mdlvr::LinkUser{static_cast<uid_t>(uid), static_cast<gid_t>(gid)});
         mdlvr::ServeLink(static_cast<int>(socket), backend);
     }

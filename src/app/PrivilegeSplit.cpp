@@ -19,7 +19,8 @@
 #include <unistd.h>
 
 #ifndef VELMOR_LINK_SERVICE_FROM_PROGRAM
-#error "VELMOR_LINK_SERVICE_FROM_PROGRAM must give the link service's path from the program's folder"
+#error                                                                                             \
+    "VELMOR_LINK_SERVICE_FROM_PROGRAM must give the link service's path from the program's folder"
 #endif
 
 extern char** environ;
@@ -85,9 +86,10 @@ std::vector<std::string> CurrentEnvironment() {
 
 std::vector<std::string> UserEnvironment(const TargetUser& user,
                                          const std::vector<std::string>& current,
-                                         const std::string& display, const std::string& runtimeDir) {
-    std::vector<std::string> env{"HOME=" + user.home, "USER=" + user.name,
-                                 "LOGNAME=" + user.name, std::string("PATH=") + DefaultPath};
+                                         const std::string& display,
+                                         const std::string& runtimeDir) {
+    std::vector<std::string> env{"HOME=" + user.home, "USER=" + user.name, "LOGNAME=" + user.name,
+                                 std::string("PATH=") + DefaultPath};
     const std::string shown = display.empty() ? Value(current, "DISPLAY") : display;
     if (!shown.empty())
         env.push_back("DISPLAY=" + shown);
@@ -113,8 +115,8 @@ int OpenLinkServiceProgram(std::string& error) {
         return -1;
     }
     std::string why;
-    const int fd =
-        OpenCheckedFile(BesideProgram(self.path, VELMOR_LINK_SERVICE_FROM_PROGRAM), self.owner, why);
+    const int fd = OpenCheckedFile(BesideProgram(self.path, VELMOR_LINK_SERVICE_FROM_PROGRAM),
+                                   self.owner, why);
     if (fd < 0)
         error = "velmor: refusing to run the link service as root: " + why + "; reinstall Velmor";
     return fd;
@@ -139,8 +141,8 @@ LinkSplit SplitPrivileges(const std::string& display) {
         return split;
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-        split.error = std::string("velmor: cannot make the link service's socket: ") +
-                      std::strerror(errno);
+        split.error =
+            std::string("velmor: cannot make the link service's socket: ") + std::strerror(errno);
         ::close(service);
         return split;
     }
@@ -171,7 +173,8 @@ LinkSplit SplitPrivileges(const std::string& display) {
         ::close(ends[0]);
         ::close(service);
         if (!DropTo(user)) {
-            std::fprintf(stderr, "velmor: could not drop root's rights for the window; not starting\n");
+            std::fprintf(stderr,
+                         "velmor: could not drop root's rights for the window; not starting\n");
             ::_exit(1);
         }
         // The window goes when the service goes (set after the drop, which clears it).
@@ -191,9 +194,10 @@ LinkSplit SplitPrivileges(const std::string& display) {
     const int flags = ::fcntl(ends[0], F_GETFD);
     ::fcntl(ends[0], F_SETFD, flags & ~FD_CLOEXEC);
     // Neither display nor authority file: the service has no X connection to make.
-    const std::vector<std::string> args{"velmor-link-service", "--socket", std::to_string(ends[0]),
-                                        "--uid", std::to_string(user.uid), "--gid",
-                                        std::to_string(user.gid), "--window", std::to_string(window)};
+    const std::vector<std::string> args{
+        "velmor-link-service",    "--socket", std::to_string(ends[0]),  "--uid",
+        std::to_string(user.uid), "--gid",    std::to_string(user.gid), "--window",
+        std::to_string(window)};
     ExecuteChecked(service, args, {std::string("PATH=") + DefaultPath});
     std::fprintf(stderr, "velmor: cannot start the link service: %s\n", std::strerror(errno));
     ::kill(window, SIGKILL);

@@ -11,7 +11,7 @@ namespace {
 
 // The folder is the user's own and no one else's: as Qt checks it.
 bool OwnPrivateFolder(const std::string& path, uid_t uid) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
            (st.st_mode & 07777) == 0700;
 }
@@ -36,8 +36,8 @@ void GiveRuntimeDir() {
     const uid_t uid = ::geteuid();
     const passwd* user = ::getpwuid(uid);
     const char* temp = std::getenv("TMPDIR");
-    const std::string dir = RuntimeDirFor(uid, user ? user->pw_name : "", "/run/user",
-                                          temp && *temp ? temp : "/tmp");
+    const std::string dir =
+        RuntimeDirFor(uid, user ? user->pw_name : "", "/run/user", temp && *temp ? temp : "/tmp");
     if (!dir.empty())
         ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
 }

@@ -3,10 +3,10 @@
 #include "Holds.h"
 #include "PersonButton.h"
 #include "TeamSelection.h"
-#include "ui/Look.h"
-#include "ui/Pictures.h"
 #include "data/NumberText.h"
 #include "data/StatusCaptions.h"
+#include "ui/Look.h"
+#include "ui/Pictures.h"
 #include "ui/TypedLengthEdit.h"
 #include "undo/WriteJournal.h"
 
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace velmor {
@@ -41,19 +40,28 @@ struct BoxLayout {
 
 // The held boxes, in HeldValues column order 1..13.
 constexpr std::array<BoxLayout, 13> HeldBoxLayouts{{
-    {"txtsxsm1", 4, 720, 1440, 615, 270},  {"txtsxsm2", 4, 1320, 1440, 615, 270},
-    {"txtsxnl1", 4, 720, 1800, 615, 270},  {"txtsxnl2", 4, 1320, 1800, 615, 270},
-    {"txtsxgj", 4, 720, 2160, 615, 270},   {"txtsxfy", 4, 720, 2520, 615, 270},
-    {"txtsxmz", 4, 720, 2880, 615, 270},   {"txtsxsb", 4, 720, 3240, 615, 270},
-    {"txtsxsd", 3, 2640, 1440, 615, 270},  {"txtsxxy", 3, 2640, 1800, 615, 270},
-    {"txtsxyd", 3, 2640, 2160, 615, 255},  {"txtsxwx", 3, 2640, 2520, 615, 270},
+    {"txtsxsm1", 4, 720, 1440, 615, 270},
+    {"txtsxsm2", 4, 1320, 1440, 615, 270},
+    {"txtsxnl1", 4, 720, 1800, 615, 270},
+    {"txtsxnl2", 4, 1320, 1800, 615, 270},
+    {"txtsxgj", 4, 720, 2160, 615, 270},
+    {"txtsxfy", 4, 720, 2520, 615, 270},
+    {"txtsxmz", 4, 720, 2880, 615, 270},
+    {"txtsxsb", 4, 720, 3240, 615, 270},
+    {"txtsxsd", 3, 2640, 1440, 615, 270},
+    {"txtsxxy", 3, 2640, 1800, 615, 270},
+    {"txtsxyd", 3, 2640, 2160, 615, 255},
+    {"txtsxwx", 3, 2640, 2520, 615, 270},
     {"txtsxjn", 4, 1680, 3240, 975, 255},
 }};
 // The direct boxes, in writing order; the money's box is larger and in a larger face.
 constexpr std::array<BoxLayout, 7> DirectBoxLayouts{{
-    {"txtsxjq", 5, 3480, 3210, 1185, 315, 12}, {"txtsxzh", 4, 3960, 1080, 615, 270},
-    {"txtsxrd", 4, 3960, 1440, 615, 270},      {"txtsxyq", 4, 3960, 1800, 615, 270},
-    {"txtsxys", 4, 3960, 2160, 615, 270},      {"txtsxlh", 4, 3960, 2520, 615, 270},
+    {"txtsxjq", 5, 3480, 3210, 1185, 315, 12},
+    {"txtsxzh", 4, 3960, 1080, 615, 270},
+    {"txtsxrd", 4, 3960, 1440, 615, 270},
+    {"txtsxyq", 4, 3960, 1800, 615, 270},
+    {"txtsxys", 4, 3960, 2160, 615, 270},
+    {"txtsxlh", 4, 3960, 2520, 615, 270},
     {"txtsxsy", 4, 3960, 2880, 615, 270},
 }};
 
@@ -86,20 +94,33 @@ struct LabelPlace {
     int left, top, width;
 };
 constexpr std::array<LabelPlace, 18> LabelPlaces{{
-    {120, 1440, 570},  {120, 1800, 570},  {120, 2160, 570},  {120, 2520, 570},
-    {120, 2880, 570},  {120, 3240, 570},  {2040, 1440, 570}, {2040, 1800, 570},
-    {2040, 2160, 570}, {2040, 2520, 570}, {1680, 3000, 690}, {3360, 1080, 570},
-    {3360, 1440, 570}, {3360, 1800, 570}, {3360, 2160, 570}, {3360, 2520, 570},
-    {3360, 2880, 570}, {2880, 3240, 570},
+    {120, 1440, 570},
+    {120, 1800, 570},
+    {120, 2160, 570},
+    {120, 2520, 570},
+    {120, 2880, 570},
+    {120, 3240, 570},
+    {2040, 1440, 570},
+    {2040, 1800, 570},
+    {2040, 2160, 570},
+    {2040, 2520, 570},
+    {1680, 3000, 690},
+    {3360, 1080, 570},
+    {3360, 1440, 570},
+    {3360, 1800, 570},
+    {3360, 2160, 570},
+    {3360, 2520, 570},
+    {3360, 2880, 570},
+    {2880, 3240, 570},
 }};
 
 // What the presets put into the held boxes, then into the direct boxes. Skills takes the
 // largest value a hold writes as it stands (a held value is 16 bits).
-constexpr std::array<const char*, 13> HeldPresets{
-    "9999", "9999", "9999", "9999", "9999", "9999", "9999", "9999", "250", "250", "100", "250",
-    "32767"};
-constexpr std::array<const char*, 7> DirectPresets{
-    "30000", "999", "999", "999", "999", "9999", "9999"};
+constexpr std::array<const char*, 13> HeldPresets{"9999", "9999", "9999", "9999", "9999",
+                                                  "9999", "9999", "9999", "250",  "250",
+                                                  "100",  "250",  "32767"};
+constexpr std::array<const char*, 7> DirectPresets{"30000", "999",  "999", "999",
+                                                   "999",   "9999", "9999"};
 
 TypedLengthEdit* MakeBox(QWidget* parent, const BoxLayout& box, bool held) {
     auto* e = new TypedLengthEdit(box.maxTyped, parent);
@@ -128,8 +149,7 @@ void SetNotTaken(QLineEdit* box, bool notTaken, const QString& why = QString()) 
 
 AttributePanel::AttributePanel(mdlvr::GameLink& link, Holds& holds, QWidget* parent)
     : EditorFrame(QStringLiteral("faesx"), captions::AttributePanel, parent), link_(link),
-      protagonist_(link),
-      member_(link), party_(link), holds_(holds) {
+      protagonist_(link), member_(link), party_(link), holds_(holds) {
     buildControls();
     connectHandlers();
 }
@@ -166,8 +186,8 @@ void AttributePanel::buildControls() {
         const RowButton& b = SaveButtons[r];
         saveButtons_[r] = pictureButton(iconButton(save), b.name, b.left, b.top, 735, 375);
     }
-    cmdsxqn_ = pictureButton(iconButton(QIcon(pictures::PresetButton())), "cmdsxqn", 3840, 615,
-                             735, 375);
+    cmdsxqn_ =
+        pictureButton(iconButton(QIcon(pictures::PresetButton())), "cmdsxqn", 3840, 615, 735, 375);
 
     for (std::size_t i = 0; i < Label2.size(); ++i) {
         auto* l = new QLabel(QString::fromUtf8(AttributeLabelTexts[i]), this);
@@ -239,7 +259,9 @@ void AttributePanel::ReadProtagonistAttributes() {
     }
 }
 
-void AttributePanel::ReadMemberAttributes(int slot) { showMemberRecord(slot); }
+void AttributePanel::ReadMemberAttributes(int slot) {
+    showMemberRecord(slot);
+}
 
 bool AttributePanel::showMemberRecord(int slot) {
     // No attach of its own: the team read-back just before used the latest one.
@@ -312,7 +334,9 @@ void AttributePanel::showEmptySlots() {
     }
 }
 
-void AttributePanel::cmdsxbc_Click() { save(0); }
+void AttributePanel::cmdsxbc_Click() {
+    save(0);
+}
 
 void AttributePanel::save(int row) {
     if (!party_.Attach()) {
@@ -378,7 +402,8 @@ void AttributePanel::save(int row) {
     bool gameRefused = false;
     for (std::size_t k = 0; k < refused.size(); ++k) {
         if (refused[k]) {
-            refuse(directBoxes_[k], attributetexts::DirectBoxNames[k], attributetexts::DirectRefused);
+            refuse(directBoxes_[k], attributetexts::DirectBoxNames[k],
+                   attributetexts::DirectRefused);
             gameRefused = true;
         }
     }

@@ -9,7 +9,6 @@
 #include "ui/EditorFrame.h"
 
 #include <QString>
-
 #include <array>
 
 class QLabel;
@@ -59,7 +58,8 @@ inline const QString EmptySlotTip = QStringLiteral("队伍里这个位置是空�
 inline QString EmptySlotNotice(int slot) {
     static const char* const members[] = {"队员一", "队员二", "队员三", "队员四", "队员五"};
     return QString::fromUtf8(members[qBound(1, slot, 5) - 1]) +
-           QStringLiteral("：队伍里这个位置是空的，没有可显示的属性。可以在「隊伍修改」里选人加入队伍。");
+           QStringLiteral(
+               "：队伍里这个位置是空的，没有可显示的属性。可以在「隊伍修改」里选人加入队伍。");
 }
 
 } // namespace attributetexts
@@ -160,8 +160,8 @@ private:
     void updateHoldBadges();
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    QPushButton* pictureButton(QPushButton* button, const char* name, int left, int top,
-                               int width, int height);
+    QPushButton* pictureButton(QPushButton* button, const char* name, int left, int top, int width,
+                               int height);
 
     void showMember(int slot);
     // Slot N's member into the held boxes; false when the slot names no record to show.

@@ -33,13 +33,20 @@ inline constexpr std::array<HoldField, 23> ProtagonistHoldFields{{
 // A member's hold writes only the second word of each combat pair: the word the member panel
 // shows.
 inline constexpr std::array<HoldField, 15> MemberHoldFields{{
-    {mdlvr::layout::Field::LifeCur, 1},   {mdlvr::layout::Field::LifeCur2, 1},
-    {mdlvr::layout::Field::LifeMax, 2},   {mdlvr::layout::Field::PowerCur, 3},
-    {mdlvr::layout::Field::PowerCur2, 3}, {mdlvr::layout::Field::PowerMax, 4},
-    {mdlvr::layout::Field::Attack2, 5},   {mdlvr::layout::Field::Defense2, 6},
-    {mdlvr::layout::Field::Hit2, 7},      {mdlvr::layout::Field::Dodge2, 8},
-    {mdlvr::layout::Field::Speed2, 9},    {mdlvr::layout::Field::Luck2, 10},
-    {mdlvr::layout::Field::Move2, 11},    {mdlvr::layout::Field::Insight2, 12},
+    {mdlvr::layout::Field::LifeCur, 1},
+    {mdlvr::layout::Field::LifeCur2, 1},
+    {mdlvr::layout::Field::LifeMax, 2},
+    {mdlvr::layout::Field::PowerCur, 3},
+    {mdlvr::layout::Field::PowerCur2, 3},
+    {mdlvr::layout::Field::PowerMax, 4},
+    {mdlvr::layout::Field::Attack2, 5},
+    {mdlvr::layout::Field::Defense2, 6},
+    {mdlvr::layout::Field::Hit2, 7},
+    {mdlvr::layout::Field::Dodge2, 8},
+    {mdlvr::layout::Field::Speed2, 9},
+    {mdlvr::layout::Field::Luck2, 10},
+    {mdlvr::layout::Field::Move2, 11},
+    {mdlvr::layout::Field::Insight2, 12},
     {mdlvr::layout::Field::Skills, 13},
 }};
 

@@ -5,7 +5,6 @@
 #include "link/MemoryLayout.h"
 
 #include <QTimer>
-
 #include <algorithm>
 
 namespace velmor {

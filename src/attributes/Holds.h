@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QProperty>
-
 #include <array>
 #include <cstdint>
 #include <optional>

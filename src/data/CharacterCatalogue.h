@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,8 +11,8 @@
 namespace velmor {
 
 struct CharacterEntry {
-    const char* name; // UTF-8, shown as it stands
-    std::uint8_t low; // the slot's first byte
+    const char* name;  // UTF-8, shown as it stands
+    std::uint8_t low;  // the slot's first byte
     std::uint8_t high; // the slot's second byte
 };
 

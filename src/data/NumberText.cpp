@@ -8,7 +8,9 @@ namespace numbertext {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Whole parts beyond this already miss every range a rule accepts, so the digits that follow
 // need not be added up (and cannot overflow).
@@ -81,8 +83,7 @@ constexpr Rules LeadingRules{" \t", true, true, false};
 constexpr Rules QuantityRules{" \t\r\n", true, true, false};
 constexpr Rules CodeRules{" \t\r\n\v\f", false, false, true};
 
-template <typename Int>
-std::optional<Int> Fit(std::optional<std::int64_t> v) {
+template <typename Int> std::optional<Int> Fit(std::optional<std::int64_t> v) {
     if (!v || *v < std::numeric_limits<Int>::min() || *v > std::numeric_limits<Int>::max())
         return std::nullopt;
     return static_cast<Int>(*v);
@@ -93,14 +94,15 @@ std::optional<std::int64_t> Whole(std::string_view text, const Rules& rules) {
     return n ? numbertext::Rounded(*n) : std::nullopt;
 }
 
-std::uint8_t LowByte(std::int64_t v) { return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v)); }
+std::uint8_t LowByte(std::int64_t v) {
+    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v));
+}
 
 bool OnlyBlanks(std::string_view text, const Rules& rules) {
     return text.find_first_not_of(rules.blanks) == std::string_view::npos;
 }
 
-template <typename Int>
-BoxNumber<Int> Refused(BoxText kind) {
+template <typename Int> BoxNumber<Int> Refused(BoxText kind) {
     return {kind, Int{}};
 }
 

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,8 +47,7 @@ std::optional<std::int16_t> HeldNumber(std::string_view text);
 // only), or why the text gives no number the field can hold.
 enum class BoxText { Number, Empty, NotANumber, OutOfRange };
 
-template <typename Int>
-struct BoxNumber {
+template <typename Int> struct BoxNumber {
     BoxText kind = BoxText::Empty;
     Int value{}; // with BoxText::Number
     bool taken() const { return kind == BoxText::Number; }

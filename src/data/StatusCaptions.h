@@ -16,13 +16,17 @@ inline const QString ItemChangeFailed = QStringLiteral("物品修改┃修改失
 // An add or change that did not reach the game for a cause other than the game: what to fix.
 inline const QString ItemAddNoItem = QStringLiteral("物品修改┃增加失败,请先选择物品！");
 inline const QString ItemAddNoQuantity = QStringLiteral("物品修改┃增加失败,请填写数量！");
-inline const QString ItemAddQuantityNotNumber = QStringLiteral("物品修改┃增加失败,请用数字填写数量！");
-inline const QString ItemAddQuantityOutOfRange = QStringLiteral("物品修改┃增加失败,数量须在0～255之间！");
+inline const QString ItemAddQuantityNotNumber =
+    QStringLiteral("物品修改┃增加失败,请用数字填写数量！");
+inline const QString ItemAddQuantityOutOfRange =
+    QStringLiteral("物品修改┃增加失败,数量须在0～255之间！");
 inline const QString ItemAddFull = QStringLiteral("物品修改┃增加失败,包裹已满！");
 inline const QString ItemChangeNoRow = QStringLiteral("物品修改┃修改失败,请先选择包裹里的物品！");
 inline const QString ItemChangeNoQuantity = QStringLiteral("物品修改┃修改失败,请填写数量！");
-inline const QString ItemChangeQuantityNotNumber = QStringLiteral("物品修改┃修改失败,请用数字填写数量！");
-inline const QString ItemChangeQuantityOutOfRange = QStringLiteral("物品修改┃修改失败,数量须在0～255之间！");
+inline const QString ItemChangeQuantityNotNumber =
+    QStringLiteral("物品修改┃修改失败,请用数字填写数量！");
+inline const QString ItemChangeQuantityOutOfRange =
+    QStringLiteral("物品修改┃修改失败,数量须在0～255之间！");
 inline const QString AttributeSaveOk = QStringLiteral("属性修改┃修改成功");
 inline const QString AttributeSaveFailed = QStringLiteral("属性修改┃修改失败,请检查游戏是否运行！");
 // The game was reached, but `notWritten` filled boxes were not taken (a notice names them).
@@ -30,14 +34,17 @@ inline QString AttributeSaveNotAllWritten(int notWritten) {
     return QStringLiteral("属性修改┃修改成功,%1项未写入").arg(notWritten);
 }
 // The game was reached, but no box held a value to store or write.
-inline const QString AttributeSaveNothingWritten = QStringLiteral("属性修改┃修改失败,没有可写入的数值！");
+inline const QString AttributeSaveNothingWritten =
+    QStringLiteral("属性修改┃修改失败,没有可写入的数值！");
 inline const QString TeamSaveOk = QStringLiteral("队伍修改┃增加成功");
 inline const QString TeamSaveFailed = QStringLiteral("队伍修改┃修改失败,请检查游戏是否运行！");
 // No member list was read from the game or chosen yet: there is no team to write.
 inline const QString TeamSaveNotRead = QStringLiteral("队伍修改┃修改失败,请先读取队伍！");
 
 // An undo of the panel's last operation (`panel` is the panel's name, as above).
-inline QString Undone(const QString& panel) { return panel + QStringLiteral("┃已撤销"); }
+inline QString Undone(const QString& panel) {
+    return panel + QStringLiteral("┃已撤销");
+}
 // Some fields put back; `left` were left as the game has them (a notice names them).
 inline QString PartlyUndone(const QString& panel, int left) {
     return panel + QStringLiteral("┃部分撤销,%1项未撤销").arg(left);

@@ -23,7 +23,9 @@ ATOM RegisterClassOnce() {
 }
 
 // A Latin letter's virtual-key code is its upper-case code.
-UINT VirtualKey(Hotkey key) { return static_cast<UINT>(KeyOf(key).letter); }
+UINT VirtualKey(Hotkey key) {
+    return static_cast<UINT>(KeyOf(key).letter);
+}
 
 } // namespace
 
@@ -57,7 +59,9 @@ Win32Hotkeys::~Win32Hotkeys() {
     DestroyWindow(window_);
 }
 
-bool Win32Hotkeys::Holds(Hotkey key) const { return held_[IdOf(key) - 1]; }
+bool Win32Hotkeys::Holds(Hotkey key) const {
+    return held_[IdOf(key) - 1];
+}
 
 bool Win32Hotkeys::HandleMessage(const MSG& msg) {
     if (!window_ || msg.hwnd != window_ || msg.message != WM_HOTKEY)

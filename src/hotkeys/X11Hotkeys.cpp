@@ -3,7 +3,6 @@
 #include "link/XcbConnection.h"
 
 #include <QSocketNotifier>
-
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 // The XKB header names a field `explicit`, which C++ reserves.
@@ -24,8 +23,7 @@ constexpr std::uint32_t KeysymAltR = 0xffea;
 
 constexpr std::uint8_t BadAccess = 10;
 
-template <typename T>
-using Reply = mdlvr::XcbReply<T>;
+template <typename T> using Reply = mdlvr::XcbReply<T>;
 
 } // namespace
 
@@ -43,8 +41,8 @@ X11Hotkeys::X11Hotkeys(const std::string& display, Pressed pressed, Diagnostics 
     if (!screen.connection) {
         // A screen number the server does not have: there is no root window to grab on.
         if (diagnostics_)
-            diagnostics_("Velmor: the X display " + display +
-                         " has no such screen; the keys " + AllKeysText() + " are off.");
+            diagnostics_("Velmor: the X display " + display + " has no such screen; the keys " +
+                         AllKeysText() + " are off.");
         return;
     }
     xcb_connection_t* c = screen.connection;
@@ -80,8 +78,8 @@ X11Hotkeys::X11Hotkeys(const std::string& display, Pressed pressed, Diagnostics 
         grabs_.push_back({k.key, static_cast<std::uint32_t>(k.letter - 'A' + 'a'), {}});
     grabAll();
 
-    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c),
-                                                  QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { ReadEvents(); });
     // The grabs' replies may have brought events along, which the socket will not announce.

@@ -45,7 +45,7 @@ private:
     void grabAll();
     void ungrabAll();
     void readModifiers();
-    void remap(); // after a change of the keyboard mapping
+    void remap();                                  // after a change of the keyboard mapping
     void handle(const std::vector<void*>& events); // xcb events, in arrival order
 
     Pressed pressed_;
@@ -58,8 +58,8 @@ private:
     std::uint8_t xkbEvents_ = 0; // first XKB event code when XKB is in use, else 0
     std::uint16_t altMask_ = 0;
     std::uint16_t numLockMask_ = 0;
-    std::set<std::uint8_t> down_;       // keycodes pressed and not yet released
-    std::set<Hotkey> reported_;         // keys already said to be taken
+    std::set<std::uint8_t> down_; // keycodes pressed and not yet released
+    std::set<Hotkey> reported_;   // keys already said to be taken
     int pressesReceived_ = 0;
     int mappingChanges_ = 0;
 };

@@ -77,7 +77,9 @@ std::optional<std::uint8_t> Inventory::Quantity(int k) {
     return static_cast<std::uint8_t>(*q);
 }
 
-bool Inventory::Attach() { return link_.AttachGame(); }
+bool Inventory::Attach() {
+    return link_.AttachGame();
+}
 
 bool Inventory::SetQuantity(int k, std::uint8_t quantity, WriteJournal* journal) {
     const L::Address qty = L::InventorySlot(L::InvQty, k);

@@ -21,7 +21,9 @@ inline constexpr int TeamSlotCount = 5;
 inline constexpr std::uint16_t EmptyTeamSlot = 0xFFFF;
 
 // Slot k (1..5) of TeamSlots, low byte first.
-constexpr Address TeamSlot(int k) { return TeamSlots + 2u * static_cast<Address>(k - 1); }
+constexpr Address TeamSlot(int k) {
+    return TeamSlots + 2u * static_cast<Address>(k - 1);
+}
 
 // Inventory block: the slot count and three parallel arrays of two bytes per slot.
 inline constexpr Address InventoryBlock = 0x7570A8;
@@ -43,7 +45,9 @@ inline constexpr Address CharacterRecordStride = 1054;
 inline constexpr int LastCharacterId = 150;
 
 // Whether character id `id` (a team slot's low byte, or the whole slot) names a record.
-constexpr bool NamesRecord(std::uint32_t id) { return id >= 1 && id <= LastCharacterId; }
+constexpr bool NamesRecord(std::uint32_t id) {
+    return id >= 1 && id <= LastCharacterId;
+}
 
 // Offsets of the record's fields from the record's start (its Soul field).
 enum class Field : Address {
@@ -76,7 +80,8 @@ enum class Field : Address {
 
 // Field f of character record n (0 = protagonist, 1..150 = party members by id).
 constexpr Address RecordField(int n, Field f) {
-    return CharacterRecord + static_cast<Address>(f) + static_cast<Address>(n) * CharacterRecordStride;
+    return CharacterRecord + static_cast<Address>(f) +
+           static_cast<Address>(n) * CharacterRecordStride;
 }
 
 // The three regions the program may touch, inclusive of their last byte. The party block ends

@@ -3,17 +3,20 @@
 #include "MemoryLayout.h"
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 
 namespace mdlvr {
 
 namespace {
 constexpr int MaxWindows = 64;
 
-HANDLE AsHandle(ProcessHandle h) { return reinterpret_cast<HANDLE>(h); }
-LPVOID AsAddress(std::uint32_t a) { return reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(a)); }
+HANDLE AsHandle(ProcessHandle h) {
+    return reinterpret_cast<HANDLE>(h);
+}
+LPVOID AsAddress(std::uint32_t a) {
+    return reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(a));
+}
 
 } // namespace
 
@@ -46,8 +49,8 @@ std::uint32_t Win32ProcessBackend::FindWindowProcess(std::string_view title) {
 ProcessHandle Win32ProcessBackend::OpenProcess(std::uint32_t pid) {
     // Only what reading and writing memory needs, not every right of the process; querying its
     // pages' protection needs PROCESS_QUERY_INFORMATION.
-    constexpr DWORD access = PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION |
-                             PROCESS_QUERY_INFORMATION;
+    constexpr DWORD access =
+        PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION | PROCESS_QUERY_INFORMATION;
     refusal_ = OpenRefusal::None;
     HANDLE h = ::OpenProcess(access, FALSE, pid);
     if (!h) {

@@ -1,7 +1,8 @@
 #pragma once
 // Windows (and Win32 programs under Wine): the game's window by FindWindowA, its process opened
-// with only the rights the link needs, and kept only when the game's party block reads. A write goes only to pages the game keeps writable; the
-// pages' protection is asked once per region and handle, and asked again after the next attach.
+// with only the rights the link needs, and kept only when the game's party block reads. A write
+// goes only to pages the game keeps writable; the pages' protection is asked once per region and
+// handle, and asked again after the next attach.
 
 #include "ProcessBackend.h"
 

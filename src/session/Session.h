@@ -22,7 +22,6 @@ struct GameStatus {
     bool operator==(const GameStatus&) const = default;
 };
 
-
 class Session : public QObject {
     Q_OBJECT
 public:

@@ -19,8 +19,7 @@ MemberList::MemberList(QWidget* parent) : QComboBox(parent) {
     });
 }
 
-template <typename Handler>
-void MemberList::finishEditingKeepingSelection(Handler&& handler) {
+template <typename Handler> void MemberList::finishEditingKeepingSelection(Handler&& handler) {
     const int before = currentIndex();
     const QString typed = lineEdit() ? lineEdit()->text() : QString();
     editingFinishing_ = true;

@@ -1,18 +1,17 @@
 #include "TeamPanel.h"
 
-#include "data/CharacterCatalogue.h"
-#include "ui/Look.h"
 #include "MemberList.h"
-#include "ui/Pictures.h"
+#include "data/CharacterCatalogue.h"
 #include "data/NumberText.h"
 #include "data/StatusCaptions.h"
+#include "ui/Look.h"
+#include "ui/Pictures.h"
 #include "undo/WriteJournal.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <optional>
 
 namespace velmor {
@@ -28,13 +27,14 @@ const QString LabelCaptions[TeamPanel::Slots] = {
     QStringLiteral("队员四:"), QStringLiteral("队员五:")};
 
 // Row N of the panel lies 600 twips below row N-1.
-constexpr int RowTw(int slot) { return 600 * (slot - 1); }
+constexpr int RowTw(int slot) {
+    return 600 * (slot - 1);
+}
 
 } // namespace
 
 TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
-    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), link_(link),
-      slots_(link) {
+    : EditorFrame(QStringLiteral("faedw"), captions::TeamPanel, parent), link_(link), slots_(link) {
     const QStringList names = CharacterCatalogue::Names();
 
     for (int n = 1; n <= Slots; ++n) {
@@ -97,11 +97,21 @@ TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
     connect(cmddwbc, &QPushButton::clicked, this, &TeamPanel::cmddwbc_Click);
 }
 
-void TeamPanel::Combo1_Click() { selectionHandling(1); }
-void TeamPanel::Combo2_Click() { selectionHandling(2); }
-void TeamPanel::Combo3_Click() { selectionHandling(3); }
-void TeamPanel::Combo4_Click() { selectionHandling(4); }
-void TeamPanel::Combo5_Click() { selectionHandling(5); }
+void TeamPanel::Combo1_Click() {
+    selectionHandling(1);
+}
+void TeamPanel::Combo2_Click() {
+    selectionHandling(2);
+}
+void TeamPanel::Combo3_Click() {
+    selectionHandling(3);
+}
+void TeamPanel::Combo4_Click() {
+    selectionHandling(4);
+}
+void TeamPanel::Combo5_Click() {
+    selectionHandling(5);
+}
 
 int TeamPanel::selectedEntry(int slot) const {
     if (slot < 1 || slot > Slots)

@@ -7,9 +7,8 @@
 // emptying list N empties every later list and stops the member holds from slot N on.
 
 #include "TeamSlots.h"
-#include "ui/EditorFrame.h"
-
 #include "link/MemoryLayout.h"
+#include "ui/EditorFrame.h"
 
 #include <array>
 

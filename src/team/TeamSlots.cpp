@@ -16,7 +16,9 @@ std::array<std::uint8_t, TeamSlots::Slots> TeamSlots::ReadLowBytes() {
     return low;
 }
 
-bool TeamSlots::Attach() { return link_.AttachGame(); }
+bool TeamSlots::Attach() {
+    return link_.AttachGame();
+}
 
 bool TeamSlots::Write(const Bytes& bytes, WriteJournal* journal) {
     if (!link_.AttachGame())
@@ -24,7 +26,8 @@ bool TeamSlots::Write(const Bytes& bytes, WriteJournal* journal) {
     static const char* const labels[Slots] = {"队员一", "队员二", "队员三", "队员四", "队员五"};
     if (journal)
         for (int n = 1; n <= Slots; ++n)
-            if (bytes[static_cast<std::size_t>(2 * n - 2)] || bytes[static_cast<std::size_t>(2 * n - 1)])
+            if (bytes[static_cast<std::size_t>(2 * n - 2)] ||
+                bytes[static_cast<std::size_t>(2 * n - 1)])
                 journal->Remember(layout::TeamSlot(n), 2, labels[n - 1]);
     bool allWritten = true;
     for (std::size_t k = 0; k < bytes.size(); ++k) {

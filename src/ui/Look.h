@@ -10,7 +10,9 @@
 namespace velmor::look {
 
 // Twips (1/1440 inch) to device-independent pixels: 15 twips per pixel, to the nearest pixel.
-constexpr int Tw(int twips) { return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15); }
+constexpr int Tw(int twips) {
+    return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15);
+}
 
 inline QRect TwRect(int left, int top, int width, int height) {
     return QRect(Tw(left), Tw(top), Tw(width), Tw(height));
@@ -29,18 +31,18 @@ QFont SongFont(double points, bool bold);
 // The window's colours, one table for every panel and widget (the drawn pictures keep their
 // own inks). Named by how they look; the comment says where they are used.
 namespace colours {
-inline constexpr QColor Black(0, 0, 0);          // window, frames, list grounds
-inline constexpr QColor White(255, 255, 255);    // the web panel, the notice text's ground
-inline constexpr QColor Green(0, 255, 0);        // editor captions, item labels and boxes
-inline constexpr QColor DarkGreen(0, 192, 0);    // the about note
-inline constexpr QColor Grey(128, 128, 128);     // editor frames' border
-inline constexpr QColor LightGrey(224, 224, 224); // the team lists' labels
+inline constexpr QColor Black(0, 0, 0);             // window, frames, list grounds
+inline constexpr QColor White(255, 255, 255);       // the web panel, the notice text's ground
+inline constexpr QColor Green(0, 255, 0);           // editor captions, item labels and boxes
+inline constexpr QColor DarkGreen(0, 192, 0);       // the about note
+inline constexpr QColor Grey(128, 128, 128);        // editor frames' border
+inline constexpr QColor LightGrey(224, 224, 224);   // the team lists' labels
 inline constexpr QColor LightYellow(255, 255, 128); // the inventory's quantities
-inline constexpr QColor Red(245, 0, 0);          // the attribute labels
-inline constexpr QColor Blue(0, 0, 255);         // the attribute and team boxes' text
-inline constexpr QColor PaleGreen(192, 255, 192); // held attribute boxes, team lists
-inline constexpr QColor PaleCyan(192, 255, 255); // direct attribute boxes
-inline constexpr QColor Cyan(0, 255, 255);       // the guides' text
+inline constexpr QColor Red(245, 0, 0);             // the attribute labels
+inline constexpr QColor Blue(0, 0, 255);            // the attribute and team boxes' text
+inline constexpr QColor PaleGreen(192, 255, 192);   // held attribute boxes, team lists
+inline constexpr QColor PaleCyan(192, 255, 255);    // direct attribute boxes
+inline constexpr QColor Cyan(0, 255, 255);          // the guides' text
 inline constexpr QColor NoticeGround(255, 248, 220);
 inline constexpr QColor NoticeBorder(200, 40, 40);
 inline constexpr QColor PageGround(0xfb, 0xfa, 0xf6); // the built-in home page

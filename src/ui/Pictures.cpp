@@ -2,15 +2,14 @@
 
 #include "Look.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
 #include <QtMath>
-
 #include <array>
 
 namespace velmor::pictures {
@@ -51,7 +50,8 @@ void StoneGrain(QPainter& p, const QRectF& area, quint32 seed, int strength) {
     const int veins = qMax(1, int(area.width() * area.height() / 4000));
     for (int v = 0; v < veins; ++v) {
         QPainterPath path;
-        QPointF at(area.left() + rng.bounded(area.width()), area.top() + rng.bounded(area.height()));
+        QPointF at(area.left() + rng.bounded(area.width()),
+                   area.top() + rng.bounded(area.height()));
         path.moveTo(at);
         for (int s = 0; s < 5; ++s) {
             at += QPointF(rng.bounded(24.0) - 12.0, rng.bounded(24.0) - 12.0);
@@ -131,7 +131,7 @@ QPolygonF Octagon(QPointF centre, double apothem) {
 
 struct Trigram {
     const char* name;
-    double direction;      // degrees clockwise from north
+    double direction;          // degrees clockwise from north
     std::array<bool, 3> solid; // first (innermost) line first
     QColor colour;
 };
@@ -168,7 +168,8 @@ void PaintTaiji(QPainter& p, QPointF c, double r) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 250, 246));
     p.drawEllipse(c, r, r);
-    // The dark half: the left half-disc with the upper small disc added and the lower one taken away.
+    // The dark half: the left half-disc with the upper small disc added and the lower one taken
+    // away.
     QPainterPath dark;
     dark.moveTo(c + QPointF(0, -r));
     dark.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 90, 180);
@@ -249,7 +250,8 @@ QImage PaintDiagram() {
     p.setPen(QPen(QColor(96, 94, 88, 160), 1));
     for (int k = 0; k < 8; ++k) {
         const QPointF d = Direction(22.5 + 45.0 * k);
-        p.drawLine(PlateCentre + d * RingRadius, PlateCentre + d * ((PlateApothem - 5) / std::cos(M_PI / 8)));
+        p.drawLine(PlateCentre + d * RingRadius,
+                   PlateCentre + d * ((PlateApothem - 5) / std::cos(M_PI / 8)));
     }
 
     // The trigrams, first line innermost; a broken line is two bars with a gap on the axis.
@@ -307,7 +309,8 @@ void PaintWing(QPainter& p, QPointF root, double side) {
         const double len = 112 - row * 28;
         const int count = 7 - row;
         for (int i = 0; i < count; ++i) {
-            const double angle = -58 + i * (78.0 / (count - 1)) + row * 6; // degrees from horizontal
+            const double angle =
+                -58 + i * (78.0 / (count - 1)) + row * 6; // degrees from horizontal
             p.save();
             p.rotate(angle);
             QPainterPath f;
@@ -562,9 +565,13 @@ QIcon AppIcon(const std::vector<QImage>& images) {
     return icon;
 }
 
-QIcon AppIcon() { return AppIcon(AppIconImages()); }
+QIcon AppIcon() {
+    return AppIcon(AppIconImages());
+}
 
-QPixmap ExitButton() { return QPixmap::fromImage(ExitButtonImage()); }
+QPixmap ExitButton() {
+    return QPixmap::fromImage(ExitButtonImage());
+}
 
 QImage ExitButtonImage() {
     return WordImage(QSize(74, 42), QStringLiteral("離開"), QColor(84, 80, 74), QColor(34, 32, 30),
@@ -632,12 +639,20 @@ QPixmap PresetButton() {
     return Word(QSize(57, 31), QStringLiteral("全能"), Beige1, Beige2, Qt::white, 18);
 }
 
-QPixmap Portrait() { return QPixmap::fromImage(PaintPortrait()); }
+QPixmap Portrait() {
+    return QPixmap::fromImage(PaintPortrait());
+}
 
-QPixmap AboutPicture() { return QPixmap::fromImage(PaintAbout()); }
+QPixmap AboutPicture() {
+    return QPixmap::fromImage(PaintAbout());
+}
 
-QImage AboutImage() { return PaintAbout(); }
+QImage AboutImage() {
+    return PaintAbout();
+}
 
-QPixmap Diagram() { return QPixmap::fromImage(PaintDiagram()); }
+QPixmap Diagram() {
+    return QPixmap::fromImage(PaintDiagram());
+}
 
 } // namespace velmor::pictures

@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-
 #include <vector>
 
 // The functions that give a QImage need no window system: any thread may draw them.

@@ -27,8 +27,8 @@ void WriteJournal::Remember(std::uint32_t address, int size, std::string label) 
         complete_ = false;
         return;
     }
-    fields_.push_back({address, std::move(label), bytes, bytes,
-                       std::vector<bool>(bytes.size(), false)});
+    fields_.push_back(
+        {address, std::move(label), bytes, bytes, std::vector<bool>(bytes.size(), false)});
 }
 
 void WriteJournal::Known(std::uint32_t address, std::uint32_t value, int size, std::string label) {
@@ -37,8 +37,8 @@ void WriteJournal::Known(std::uint32_t address, std::uint32_t value, int size, s
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    fields_.push_back({address, std::move(label), bytes, bytes,
-                       std::vector<bool>(bytes.size(), false)});
+    fields_.push_back(
+        {address, std::move(label), bytes, bytes, std::vector<bool>(bytes.size(), false)});
 }
 
 void WriteJournal::Wrote(std::uint32_t address, std::uint32_t value, int size) {
@@ -55,7 +55,8 @@ void WriteJournal::Wrote(std::uint32_t address, std::uint32_t value, int size) {
 }
 
 bool WriteJournal::anyWritten() const {
-    return std::any_of(fields_.begin(), fields_.end(), [](const Field& f) { return f.anyWritten(); });
+    return std::any_of(fields_.begin(), fields_.end(),
+                       [](const Field& f) { return f.anyWritten(); });
 }
 
 } // namespace velmor

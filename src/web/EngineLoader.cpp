@@ -19,7 +19,8 @@
 #endif
 
 #ifndef VELMOR_ENGINE_MODULE_FROM_PROGRAM
-#error "VELMOR_ENGINE_MODULE_FROM_PROGRAM must give the engine module's path from the program's folder"
+#error                                                                                             \
+    "VELMOR_ENGINE_MODULE_FROM_PROGRAM must give the engine module's path from the program's folder"
 #endif
 
 // Qt GUI's setter of the process-wide shared context. Qt sets it itself only when the application
@@ -67,11 +68,14 @@ QString EngineModulePath() {
                            QStringLiteral(VELMOR_ENGINE_MODULE_FROM_PROGRAM));
 }
 
-void UseEngineModuleFolder(const QString& folder) { ModuleFolderOverride() = folder; }
+void UseEngineModuleFolder(const QString& folder) {
+    ModuleFolderOverride() = folder;
+}
 
 bool ShareOpenGLForEngine() {
     static const bool usable = [] {
-        // Made at start already (a program that links the engine itself, or Qt::AA_ShareOpenGLContexts).
+        // Made at start already (a program that links the engine itself, or
+        // Qt::AA_ShareOpenGLContexts).
         if (QOpenGLContext::globalShareContext())
             return true;
         const QtMessageHandler previous = qInstallMessageHandler(Swallow);

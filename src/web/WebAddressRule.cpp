@@ -1,8 +1,8 @@
 #include "WebAddressRule.h"
 
-#include <QRegularExpression>
-
 #include "link/SystemFacts.h"
+
+#include <QRegularExpression>
 
 namespace velmor::web {
 
@@ -38,7 +38,9 @@ bool IsAllowedAddress(const QUrl& url, bool mainFrame) {
     return false;
 }
 
-bool IsAllowedTypedAddress(const QString& text) { return IsAllowedAddress(QUrl(text)); }
+bool IsAllowedTypedAddress(const QString& text) {
+    return IsAllowedAddress(QUrl(text));
+}
 
 Refusal RefusalOf(const QUrl& url) {
     if (IsAllowedAddress(url, true))

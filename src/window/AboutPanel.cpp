@@ -39,8 +39,9 @@ AboutPanel::AboutPanel(QWidget* parent, bool pictureLater) : QFrame(parent) {
     // A machine whose Song face has taller lines (Wine's fallback) gets a pixel smaller, so the
     // note's last line is never cut.
     while (f.pixelSize() > 8 &&
-           QFontMetrics(f).boundingRect(QRect(0, 0, Label8->width(), 10000), Qt::TextWordWrap, Note).height() >
-               Label8->height())
+           QFontMetrics(f)
+                   .boundingRect(QRect(0, 0, Label8->width(), 10000), Qt::TextWordWrap, Note)
+                   .height() > Label8->height())
         f.setPixelSize(f.pixelSize() - 1);
     Label8->setFont(f);
 }

@@ -4,9 +4,9 @@
 #include "UndoControl.h"
 #include "ui/Look.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace velmor {
@@ -65,8 +65,12 @@ void NoticeBar::showText(const QString& text) {
     raise();
 }
 
-void NoticeBar::setUndoOffered(bool offered) { noticeUndo->setVisible(offered); }
+void NoticeBar::setUndoOffered(bool offered) {
+    noticeUndo->setVisible(offered);
+}
 
-QString NoticeBar::text() const { return noticeText->text(); }
+QString NoticeBar::text() const {
+    return noticeText->text();
+}
 
 } // namespace velmor

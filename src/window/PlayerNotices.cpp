@@ -26,9 +26,10 @@ const QString ViaVelmor = QStringLiteral("关闭游戏，通过 Velmor 启动它
 
 QString AccessDenied(const RefusalFacts& facts) {
     if (facts.windows)
-        return QStringLiteral("找到了游戏窗口，但 Windows 不允许 Velmor 读写游戏的内存"
-                              "（游戏多半以管理员身份运行）。\n"
-                              "办法：以管理员身份运行 Velmor（右键点 Velmor，“以管理员身份运行”）。");
+        return QStringLiteral(
+            "找到了游戏窗口，但 Windows 不允许 Velmor 读写游戏的内存"
+            "（游戏多半以管理员身份运行）。\n"
+            "办法：以管理员身份运行 Velmor（右键点 Velmor，“以管理员身份运行”）。");
     switch (facts.ptraceScope) {
     case 1:
         // Yama's scope 1 lets a process reach its own descendants: both ways work.
@@ -47,13 +48,15 @@ QString AccessDenied(const RefusalFacts& facts) {
     case 3:
         // Scope 3 cannot be lowered until the next boot, not even by root.
         return Found +
-               QStringLiteral("（kernel.yama.ptrace_scope 为 3：到下次开机为止，任何程序都不可以）。\n"
-                              "办法：在 /etc/sysctl.d/ 的设置里把 kernel.yama.ptrace_scope "
-                              "改为 1，重新开机，然后") +
+               QStringLiteral(
+                   "（kernel.yama.ptrace_scope 为 3：到下次开机为止，任何程序都不可以）。\n"
+                   "办法：在 /etc/sysctl.d/ 的设置里把 kernel.yama.ptrace_scope "
+                   "改为 1，重新开机，然后") +
                ViaVelmor;
     default:
         return Found + QStringLiteral("。\n办法：") + ViaVelmor +
-               (facts.root ? QString() : QStringLiteral("\n或者用 sudo 启动 Velmor：\nsudo velmor"));
+               (facts.root ? QString()
+                           : QStringLiteral("\n或者用 sudo 启动 Velmor：\nsudo velmor"));
     }
 }
 
@@ -68,7 +71,8 @@ QString Refusal(OpenRefusal cause, const RefusalFacts& facts) {
     case OpenRefusal::OtherUser:
         return QStringLiteral("名为“TKS”的窗口属于另一个用户的程序，Velmor 只修改") +
                (facts.root ? QStringLiteral("运行 sudo 的用户") : QStringLiteral("你自己")) +
-               QStringLiteral("的游戏。\n办法：用运行游戏的那个用户启动 Velmor；或者用你自己的用户") +
+               QStringLiteral(
+                   "的游戏。\n办法：用运行游戏的那个用户启动 Velmor；或者用你自己的用户") +
                ViaVelmor;
     case OpenRefusal::NotTheGame:
         return QStringLiteral("找到了名为“TKS”的窗口，但它的程序在游戏数据的地址上没有游戏的数据："
@@ -101,7 +105,8 @@ QString GameEnded(bool bySignal, int number, bool soon, bool holdsRunning,
     if (reachesOthers)
         text += QStringLiteral("\n游戏再次启动后，Velmor 会自己找到它。");
     else
-        text += QStringLiteral("\n要再修改游戏，请关闭 Velmor，再通过 Velmor 启动游戏：\n") + RunCommand;
+        text += QStringLiteral("\n要再修改游戏，请关闭 Velmor，再通过 Velmor 启动游戏：\n") +
+                RunCommand;
     return text;
 }
 

@@ -31,7 +31,8 @@ QString Refusal(mdlvr::OpenRefusal cause, const RefusalFacts& facts);
 // not 0 (a signal's number means nothing to a player), why it may have ended when it ended right
 // after its start (`soon`), what the holds still running do (`holdsRunning`), and, only where
 // Velmor cannot reach a game it did not start, to start the game through Velmor again.
-QString GameEnded(bool bySignal, int number, bool soon, bool holdsRunning, const RefusalFacts& facts);
+QString GameEnded(bool bySignal, int number, bool soon, bool holdsRunning,
+                  const RefusalFacts& facts);
 
 // The notice the first time in a run that an editor opens and no game is found: how to start it.
 QString NoGame(const RefusalFacts& facts);

@@ -2,9 +2,9 @@
 
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
+#include "data/StatusCaptions.h"
 #include "items/ItemPanel.h"
 #include "team/TeamPanel.h"
-#include "data/StatusCaptions.h"
 
 #include <QStringList>
 
@@ -27,7 +27,8 @@ QString Names(const std::vector<std::string>& labels) {
 QString undotexts::LeftFields(const UndoHistory::Outcome& outcome) {
     QStringList lines;
     if (!outcome.changedByGame.empty())
-        lines << QStringLiteral("游戏在修改之后又改动了，没有撤销：") + Names(outcome.changedByGame);
+        lines << QStringLiteral("游戏在修改之后又改动了，没有撤销：") +
+                     Names(outcome.changedByGame);
     if (!outcome.refused.empty())
         lines << QStringLiteral("游戏不允许改回，没有撤销：") + Names(outcome.refused);
     return lines.join(u'\n');
@@ -69,9 +70,8 @@ void UndoControl::keep(const WriteJournal& journal) {
 
 void UndoControl::undo() {
     using Kind = UndoHistory::Outcome::Kind;
-    const QString newest = history_.empty()
-                               ? QString()
-                               : QString::fromStdString(history_.operations().back().name);
+    const QString newest =
+        history_.empty() ? QString() : QString::fromStdString(history_.operations().back().name);
     const UndoHistory::Outcome out = history_.UndoNewest(link_);
     const QString panel = QString::fromStdString(out.operation);
     const int left = static_cast<int>(out.changedByGame.size() + out.refused.size());

@@ -21,10 +21,12 @@ class TeamPanel;
 
 namespace undotexts {
 inline const QString UndoButton = QStringLiteral("撤销");
-inline const QString Offered = QStringLiteral("已写入游戏。按“撤销”或 Ctrl+Alt+Z 可以把游戏里的数值改回去。");
+inline const QString Offered =
+    QStringLiteral("已写入游戏。按“撤销”或 Ctrl+Alt+Z 可以把游戏里的数值改回去。");
 inline const QString NoUndo =
     QStringLiteral("已写入游戏，但这次修改不能撤销：写入之前没能读出游戏里原来的数值。");
-inline const QString UndoneNotice = QStringLiteral("已撤销：游戏里的数值已改回这次修改之前的样子。");
+inline const QString UndoneNotice =
+    QStringLiteral("已撤销：游戏里的数值已改回这次修改之前的样子。");
 inline const QString NothingToUndo = QStringLiteral("没有可以撤销的修改。");
 inline const QString OtherGame =
     QStringLiteral("游戏在修改之后重新启动过：撤销不会写入新启动的游戏，以前的修改都不能再撤销。");

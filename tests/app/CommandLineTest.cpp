@@ -19,37 +19,37 @@ private slots:
         QTest::addColumn<QStringList>("game");
         QTest::addColumn<QString>("display");
         QTest::addColumn<int>("qtArgc");
-        const int show = int(Action::Show), help = int(Action::Help), version = int(Action::Version),
-                  error = int(Action::Error);
+        const int show = int(Action::Show), help = int(Action::Help),
+                  version = int(Action::Version), error = int(Action::Error);
         QTest::newRow("nothing") << QStringList{} << show << QStringList{} << QString() << 1;
         QTest::newRow("Qt's options are Qt's")
             << QStringList{"-style", "fusion", "-platform", "xcb"} << show << QStringList{}
             << QString() << 5;
         QTest::newRow("-display") << QStringList{"-display", ":3"} << show << QStringList{}
                                   << QString(":3") << 3;
-        QTest::newRow("--display") << QStringList{"--display", ":4"} << show << QStringList{}
-                                   << QString(":4") << 3;
+        QTest::newRow("--display")
+            << QStringList{"--display", ":4"} << show << QStringList{} << QString(":4") << 3;
         QTest::newRow("--run -- with the game's own options")
             << QStringList{"--run", "--", "wine", "game.exe", "-display", ":9", "--help"} << show
             << QStringList{"wine", "game.exe", "-display", ":9", "--help"} << QString() << 1;
-        QTest::newRow("--run without --")
-            << QStringList{"--run", "tks-sim", "--drain"} << show
-            << QStringList{"tks-sim", "--drain"} << QString() << 1;
+        QTest::newRow("--run without --") << QStringList{"--run", "tks-sim", "--drain"} << show
+                                          << QStringList{"tks-sim", "--drain"} << QString() << 1;
         QTest::newRow("Qt's options before --run")
-            << QStringList{"-display", ":2", "--run", "--", "game"} << show
-            << QStringList{"game"} << QString(":2") << 3;
+            << QStringList{"-display", ":2", "--run", "--", "game"} << show << QStringList{"game"}
+            << QString(":2") << 3;
         QTest::newRow("a display named --run is a display")
             << QStringList{"-display", "--run"} << show << QStringList{} << QString("--run") << 3;
         QTest::newRow("the game's -- is the game's")
             << QStringList{"--run", "--", "game", "--", "x"} << show
             << QStringList{"game", "--", "x"} << QString() << 1;
-        QTest::newRow("--run with no command") << QStringList{"--run", "--"} << error
-                                               << QStringList{} << QString() << 1;
-        QTest::newRow("--run last") << QStringList{"--run"} << error << QStringList{} << QString() << 1;
+        QTest::newRow("--run with no command")
+            << QStringList{"--run", "--"} << error << QStringList{} << QString() << 1;
+        QTest::newRow("--run last")
+            << QStringList{"--run"} << error << QStringList{} << QString() << 1;
         QTest::newRow("--help") << QStringList{"--help"} << help << QStringList{} << QString() << 2;
         QTest::newRow("-h") << QStringList{"-h"} << help << QStringList{} << QString() << 2;
-        QTest::newRow("--version") << QStringList{"--version"} << version << QStringList{}
-                                   << QString() << 2;
+        QTest::newRow("--version")
+            << QStringList{"--version"} << version << QStringList{} << QString() << 2;
         QTest::newRow("--help wins over --version")
             << QStringList{"--version", "--help"} << help << QStringList{} << QString() << 3;
         QTest::newRow("--help with --run") << QStringList{"--help", "--run", "--", "game"} << help
@@ -81,7 +81,8 @@ private slots:
     void usageNamesBothForms() {
         const std::string usage = mdlvr::Usage();
         QVERIFY(usage.find("Usage: velmor [QT OPTIONS]\n") != std::string::npos);
-        QVERIFY(usage.find("velmor [QT OPTIONS] --run -- COMMAND [ARGS...]\n") != std::string::npos);
+        QVERIFY(usage.find("velmor [QT OPTIONS] --run -- COMMAND [ARGS...]\n") !=
+                std::string::npos);
         QVERIFY(usage.find("velmor --run -- %command%") != std::string::npos);
         QCOMPARE(mdlvr::VersionLine(), std::string("velmor " VELMOR_VERSION "\n"));
     }

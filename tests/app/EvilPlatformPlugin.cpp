@@ -18,7 +18,8 @@ __attribute__((constructor)) void RecordWhoLoadedMe() {
     std::string path(info.dli_fname);
     path = path.substr(0, path.rfind('/') + 1) + "loaded-by";
     if (std::FILE* f = std::fopen(path.c_str(), "a")) {
-        std::fprintf(f, "%u %u\n", static_cast<unsigned>(::getuid()), static_cast<unsigned>(::geteuid()));
+        std::fprintf(f, "%u %u\n", static_cast<unsigned>(::getuid()),
+                     static_cast<unsigned>(::geteuid()));
         std::fclose(f);
     }
 }
@@ -27,7 +28,8 @@ __attribute__((constructor)) void RecordWhoLoadedMe() {
 
 class EvilPlatformPlugin : public QObject {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3" FILE "EvilPlatformPlugin.json")
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3" FILE
+                          "EvilPlatformPlugin.json")
 };
 
 #include "EvilPlatformPlugin.moc"

@@ -3,20 +3,20 @@
 // started by --run ended, as the window is told; and the runtime folder Qt is given.
 
 #include "app/GameStarter.h"
+
 #include "app/RuntimeDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <signal.h>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -80,22 +80,24 @@ private slots:
         QTest::addColumn<QByteArray>("display");  // DISPLAY, empty: unset
         QTest::addColumn<QString>("option");      // -display
         QTest::addColumn<QString>("says");        // part of the refusal, empty: none
-        QTest::newRow("no DISPLAY") << QByteArray() << QByteArray() << QString()
-                                    << "DISPLAY is not set";
+        QTest::newRow("no DISPLAY")
+            << QByteArray() << QByteArray() << QString() << "DISPLAY is not set";
         QTest::newRow("a display that does not run")
-            << QByteArray() << QByteArray(":64999") << QString() << "cannot open the display :64999";
+            << QByteArray() << QByteArray(":64999") << QString()
+            << "cannot open the display :64999";
         QTest::newRow("-display over DISPLAY")
             << QByteArray("xcb") << QByteArray(":64998") << QString(":64997")
             << "cannot open the display :64997";
-        QTest::newRow("offscreen needs none") << QByteArray("offscreen") << QByteArray()
-                                              << QString() << QString();
+        QTest::newRow("offscreen needs none")
+            << QByteArray("offscreen") << QByteArray() << QString() << QString();
     }
     void displayRefusal() {
         QFETCH(QByteArray, platform);
         QFETCH(QByteArray, display);
         QFETCH(QString, option);
         QFETCH(QString, says);
-        EnvironmentVariable p("QT_QPA_PLATFORM", platform.isEmpty() ? nullptr : platform.constData());
+        EnvironmentVariable p("QT_QPA_PLATFORM",
+                              platform.isEmpty() ? nullptr : platform.constData());
         EnvironmentVariable d("DISPLAY", display.isEmpty() ? nullptr : display.constData());
         const QString line = QString::fromStdString(mdlvr::DisplayRefusal(option.toStdString()));
         if (says.isEmpty()) {
@@ -148,10 +150,10 @@ private slots:
     }
 
     void runtimeDir_data() {
-        QTest::addColumn<int>("session");   // mode of /run/user/UID, 0: none
-        QTest::addColumn<int>("own");       // mode of TMP/runtime-USER, 0: none
+        QTest::addColumn<int>("session");    // mode of /run/user/UID, 0: none
+        QTest::addColumn<int>("own");        // mode of TMP/runtime-USER, 0: none
         QTest::addColumn<QString>("chosen"); // "session", "own" or "" (none)
-        QTest::addColumn<int>("ownAfter");  // mode of TMP/runtime-USER afterwards, 0: none
+        QTest::addColumn<int>("ownAfter");   // mode of TMP/runtime-USER afterwards, 0: none
         QTest::newRow("the session's") << 0700 << 0 << "session" << 0;
         QTest::newRow("none: Qt's own, made private") << 0 << 0 << "own" << 0700;
         QTest::newRow("Qt's own there already") << 0 << 0700 << "own" << 0700;
@@ -178,9 +180,10 @@ private slots:
         }
         const std::string dir =
             mdlvr::RuntimeDirFor(uid, "someone", run.toStdString(), temp.toStdString());
-        QCOMPARE(QString::fromStdString(dir),
-                 chosen == "session" ? sessionDir : chosen == "own" ? ownDir : QString());
-        struct stat st{};
+        QCOMPARE(QString::fromStdString(dir), chosen == "session" ? sessionDir
+                                              : chosen == "own"   ? ownDir
+                                                                  : QString());
+        struct stat st {};
         const bool there = ::stat(QFile::encodeName(ownDir).constData(), &st) == 0;
         QCOMPARE(there ? int(st.st_mode & 07777) : 0, ownAfter);
     }

@@ -17,18 +17,18 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QScopeGuard>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <xcb/xcb.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #ifndef VELMOR_PATH
 #error "VELMOR_PATH must name the velmor program"
@@ -88,10 +88,10 @@ bool Click(pid_t velmor, int x, int y) {
     const QString window = VelmorWindow(velmor);
     return !window.isEmpty() &&
            QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("windowraise"), window,
-                              QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                              QStringLiteral("--window"), window, QString::number(x),
-                              QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) == 0;
+                             {QStringLiteral("windowraise"), window, QStringLiteral("mousemove"),
+                              QStringLiteral("--sync"), QStringLiteral("--window"), window,
+                              QString::number(x), QString::number(y), QStringLiteral("click"),
+                              QStringLiteral("1")}) == 0;
 }
 
 // "ruid euid suid fsuid / rgid egid sgid fsgid" of a process, from its status file.
@@ -228,14 +228,15 @@ private slots:
             QSKIP("needs root, as velmor run through sudo has");
         const QString marker = QDir::temp().filePath(QStringLiteral("velmor-run-under-sudo"));
         QFile::remove(marker);
-        Spawned velmor({Velmor, QStringLiteral("--run"), QStringLiteral("--"), QStringLiteral("touch"),
-                        marker},
+        Spawned velmor({Velmor, QStringLiteral("--run"), QStringLiteral("--"),
+                        QStringLiteral("touch"), marker},
                        onX + QStringList{QStringLiteral("SUDO_UID=65534")});
         QCOMPARE(velmor.wait(), 1);
         const QByteArray errors = velmor.errors();
         QCOMPARE(errors.count('\n'), 1);
-        QVERIFY2(errors.startsWith("velmor: --run under sudo or pkexec would start the game as root"),
-                 errors.constData());
+        QVERIFY2(
+            errors.startsWith("velmor: --run under sudo or pkexec would start the game as root"),
+            errors.constData());
         QVERIFY(!QFile::exists(marker));
     }
 
@@ -243,7 +244,8 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QFAIL("no X display: run under an X server with DISPLAY set");
         Spawned velmor({Velmor, QStringLiteral("--run"), QStringLiteral("--"), Sim,
-                        QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--quit-on-eof")},
+                        QStringLiteral("--seed"), QStringLiteral("7"),
+                        QStringLiteral("--quit-on-eof")},
                        onX);
         // The game speaks on the standard output it inherited from Velmor.
         const QByteArray ready = velmor.readLine();
@@ -291,7 +293,8 @@ private slots:
         // Reaped, not left a zombie: the pid is gone altogether.
         QTRY_COMPARE_WITH_TIMEOUT(ParentAndState(game).first, pid_t(0), 5000);
         QVERIFY(velmor.running());
-        QCOMPARE(mdlvr::LinuxProcessBackend([](const mdlvr::RefusedProcess&) {}).FindWindowProcess("Velmor修改器"),
+        QCOMPARE(mdlvr::LinuxProcessBackend([](const mdlvr::RefusedProcess&) {
+                 }).FindWindowProcess("Velmor修改器"),
                  static_cast<std::uint32_t>(velmor.pid()));
         for (int attempt = 0; attempt < 4 && velmor.wait(2000) != 0; ++attempt)
             Click(velmor.pid(), 360, 228);
@@ -330,22 +333,26 @@ private slots:
         QTest::addColumn<bool>("sudo");
         QTest::addColumn<QString>("refusal"); // after the copy's folder; empty: the window runs
         const QString window = QStringLiteral("velmor: refusing to start the window program: ");
-        const QString service = QStringLiteral("velmor: refusing to run the link service as root: ");
+        const QString service =
+            QStringLiteral("velmor: refusing to run the link service as root: ");
         QTest::newRow("as installed, whatever the environment names") << "" << false << "";
         QTest::newRow("the window program a symbolic link")
             << "link lib/velmor/velmor-window" << false
             << window + "%1/lib/velmor/velmor-window is a symbolic link; reinstall Velmor";
         QTest::newRow("lib/velmor anyone may write")
             << "chmod lib/velmor" << false
-            << window + "%1/lib/velmor may be changed by others than root and the program's owner; reinstall Velmor";
+            << window + "%1/lib/velmor may be changed by others than root and the program's owner; "
+                        "reinstall Velmor";
         QTest::newRow("lib a symbolic link")
-            << "link lib" << false << window + "%1/lib is a symbolic link or no folder; reinstall Velmor";
+            << "link lib" << false
+            << window + "%1/lib is a symbolic link or no folder; reinstall Velmor";
         QTest::newRow("under sudo, the link service a symbolic link")
             << "link lib/velmor/velmor-link-service" << true
             << service + "%1/lib/velmor/velmor-link-service is a symbolic link; reinstall Velmor";
         QTest::newRow("under sudo, the user's own program as the link service")
             << "id lib/velmor/velmor-link-service" << true
-            << service + "%1/lib/velmor/velmor-link-service may be changed by others than root and the program's owner; reinstall Velmor";
+            << service + "%1/lib/velmor/velmor-link-service may be changed by others than root and "
+                         "the program's owner; reinstall Velmor";
     }
     void unsafeInstallRunsNothing() {
         QFETCH(QString, change);
@@ -372,20 +379,23 @@ private slots:
         QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                         QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path(),
                         // Descriptors named by the user's environment are not handed on.
-                        QStringLiteral("VELMOR_LINK_SOCKET=0"), QStringLiteral("VELMOR_GAME_PIDFD=1")};
+                        QStringLiteral("VELMOR_LINK_SOCKET=0"),
+                        QStringLiteral("VELMOR_GAME_PIDFD=1")};
         if (sudo)
             env << QStringLiteral("SUDO_UID=65534");
         Spawned velmor({base.filePath(QStringLiteral("bin/velmor"))}, env);
         if (refusal.isEmpty()) {
             const QString window = base.filePath(QStringLiteral("lib/velmor/velmor-window"));
-            QTRY_COMPARE_WITH_TIMEOUT(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(velmor.pid())),
-                                      window, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(velmor.pid())), window,
+                10000);
             QThread::msleep(300);
             QVERIFY(velmor.running()); // the window runs; the Spawned ends it
             return;
         }
         QCOMPARE(velmor.wait(), 1);
-        QCOMPARE(QString::fromLocal8Bit(velmor.errors()), refusal.arg(base.path()) + QLatin1Char('\n'));
+        QCOMPARE(QString::fromLocal8Bit(velmor.errors()),
+                 refusal.arg(base.path()) + QLatin1Char('\n'));
         QVERIFY(velmor.readLine(200).isEmpty()); // id printed nothing: it never ran
     }
 
@@ -395,17 +405,25 @@ private slots:
     void windowProgramTakesNothingOnTrust_data() {
         QTest::addColumn<QStringList>("env");
         QTest::addColumn<QString>("refusal");
-        const QString socket = QStringLiteral("velmor: VELMOR_LINK_SOCKET names no link socket; start Velmor with the velmor command\n");
-        const QString game = QStringLiteral("velmor: VELMOR_GAME_PIDFD names no game started by Velmor; start Velmor with the velmor command\n");
-        QTest::newRow("a pipe as the link socket") << QStringList{QStringLiteral("VELMOR_LINK_SOCKET=0")} << socket;
-        QTest::newRow("no number as the link socket") << QStringList{QStringLiteral("VELMOR_LINK_SOCKET=3x")} << socket;
-        QTest::newRow("a closed descriptor as the link socket") << QStringList{QStringLiteral("VELMOR_LINK_SOCKET=900")} << socket;
-        QTest::newRow("a pipe as the game") << QStringList{QStringLiteral("VELMOR_GAME_PIDFD=1")} << game;
+        const QString socket = QStringLiteral("velmor: VELMOR_LINK_SOCKET names no link socket; "
+                                              "start Velmor with the velmor command\n");
+        const QString game = QStringLiteral("velmor: VELMOR_GAME_PIDFD names no game started by "
+                                            "Velmor; start Velmor with the velmor command\n");
+        QTest::newRow("a pipe as the link socket")
+            << QStringList{QStringLiteral("VELMOR_LINK_SOCKET=0")} << socket;
+        QTest::newRow("no number as the link socket")
+            << QStringList{QStringLiteral("VELMOR_LINK_SOCKET=3x")} << socket;
+        QTest::newRow("a closed descriptor as the link socket")
+            << QStringList{QStringLiteral("VELMOR_LINK_SOCKET=900")} << socket;
+        QTest::newRow("a pipe as the game")
+            << QStringList{QStringLiteral("VELMOR_GAME_PIDFD=1")} << game;
         QTest::newRow("a pidfd of a process that is not its child")
             << QStringList{QStringLiteral("VELMOR_GAME_PIDFD=pidfd")} << game;
         QTest::newRow("root for another user, without the launcher")
             << QStringList{QStringLiteral("SUDO_UID=65534")}
-            << QStringLiteral("velmor: the window does not run as root for another user; start Velmor with the velmor command (under sudo it runs the window as you)\n");
+            << QStringLiteral(
+                   "velmor: the window does not run as root for another user; start Velmor with "
+                   "the velmor command (under sudo it runs the window as you)\n");
     }
     void windowProgramTakesNothingOnTrust() {
         QFETCH(QStringList, env);
@@ -481,7 +499,8 @@ private slots:
         while (!ended && clock.elapsed() < 20000) {
             ended = !velmor.running();
             if (fifo) {
-                const int w = ::open(QFile::encodeName(authority).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                const int w = ::open(QFile::encodeName(authority).constData(),
+                                     O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 fifoRead = fifoRead || w >= 0 || errno != ENXIO;
                 if (w >= 0)
                     ::close(w);
@@ -523,10 +542,15 @@ private slots:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         const QByteArray velmorPath = QFile::encodeName(Velmor);
         char* argv[] = {const_cast<char*>(velmorPath.constData()), nullptr};
-        QByteArrayList vars{"SUDO_UID=65534", "PATH=/usr/bin:/bin", "HOME=/root",
-                            "QT_QPA_PLATFORM=xcb", "QT_PLUGIN_PATH=/nonexistent/plugins",
-                            "LD_LIBRARY_PATH=/nonexistent/lib", "ROOTS_OWN=kept by sudo -E",
-                            "LANG=C.UTF-8", "DISPLAY=" + qgetenv("DISPLAY")};
+        QByteArrayList vars{"SUDO_UID=65534",
+                            "PATH=/usr/bin:/bin",
+                            "HOME=/root",
+                            "QT_QPA_PLATFORM=xcb",
+                            "QT_PLUGIN_PATH=/nonexistent/plugins",
+                            "LD_LIBRARY_PATH=/nonexistent/lib",
+                            "ROOTS_OWN=kept by sudo -E",
+                            "LANG=C.UTF-8",
+                            "DISPLAY=" + qgetenv("DISPLAY")};
         std::vector<char*> envp;
         for (QByteArray& v : vars)
             envp.push_back(v.data());
@@ -551,7 +575,8 @@ private slots:
 
         // Before the fork: the launcher, root, waits to say who the window runs as.
         QTRY_COMPARE(ParentAndState(pid).second, 'S');
-        QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), QFileInfo(Velmor).canonicalFilePath());
+        QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)),
+                 QFileInfo(Velmor).canonicalFilePath());
         QVERIFY(ChildrenOf(pid).isEmpty());
         QCOMPARE(IdsOf(pid).left(8), QByteArray("0 0 0 0 "));
         const QByteArray launcherMaps = Maps(pid);
@@ -570,7 +595,8 @@ private slots:
         }
         QVERIFY2(window != 0, "the window program did not start");
         QCOMPARE(IdsOf(window), QByteArray("65534 65534 65534 65534 / 65534 65534 65534 65534"));
-        QVERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).endsWith(QLatin1String("/velmor-link-service")));
+        QVERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))
+                    .endsWith(QLatin1String("/velmor-link-service")));
         QCOMPARE(IdsOf(pid).left(8), QByteArray("0 0 0 0 "));
         const QByteArray serviceMaps = Maps(pid);
         QVERIFY(serviceMaps.contains("libc.so"));
@@ -584,8 +610,8 @@ private slots:
         // The window's environment is the clean one: none of what root's had beyond it.
         const QByteArrayList env = EnvironmentOf(window);
         QVERIFY(!env.isEmpty());
-        const QByteArrayList allowed{"HOME", "USER", "LOGNAME", "PATH", "DISPLAY", "LANG", "XDG_RUNTIME_DIR",
-                                     "VELMOR_LINK_SOCKET"};
+        const QByteArrayList allowed{"HOME",    "USER", "LOGNAME",         "PATH",
+                                     "DISPLAY", "LANG", "XDG_RUNTIME_DIR", "VELMOR_LINK_SOCKET"};
         for (const QByteArray& entry : env)
             QVERIFY2(allowed.contains(entry.left(entry.indexOf('='))), entry.constData());
         QVERIFY(env.contains("USER=nobody"));
@@ -601,8 +627,8 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QFAIL("no X display: run under an X server with DISPLAY set");
         const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                                   QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                                   QStringLiteral("--")};
+                                   QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), QStringLiteral("--")};
         Spawned game(asNobody + QStringList{Sim, QStringLiteral("--quit-on-eof")},
                      {QStringLiteral("QT_QPA_PLATFORM=xcb")});
         const QByteArray ready = game.readLine();
@@ -625,7 +651,8 @@ private slots:
         QVERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(velmor.pid()))
                     .endsWith(QLatin1String("/velmor-link-service")));
         QVERIFY(!Maps(velmor.pid()).isEmpty());
-        QVERIFY2(!Maps(velmor.pid()).contains("libQt6"), "a Qt library is mapped in the root process");
+        QVERIFY2(!Maps(velmor.pid()).contains("libQt6"),
+                 "a Qt library is mapped in the root process");
         QVERIFY(Maps(window).contains("libQt6Widgets")); // the check above can see Qt
 
         QVERIFY(!VelmorWindow(window).isEmpty());
@@ -656,13 +683,15 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
-        QVERIFY(QFile::copy(QStringLiteral(EVIL_PLUGIN_PATH), dir.filePath(QStringLiteral("libevil.so"))));
+        QVERIFY(QFile::copy(QStringLiteral(EVIL_PLUGIN_PATH),
+                            dir.filePath(QStringLiteral("libevil.so"))));
         Spawned velmor({Velmor, QStringLiteral("-platformpluginpath"), dir.path(),
                         QStringLiteral("-platform"), QStringLiteral("evil")},
                        onX + QStringList{QStringLiteral("SUDO_UID=65534")});
         QVERIFY(velmor.wait() != 0); // no such platform after all
         QFile loaded(dir.filePath(QStringLiteral("loaded-by")));
-        QVERIFY2(loaded.open(QIODevice::ReadOnly), "the plugin was never loaded: the check proves nothing");
+        QVERIFY2(loaded.open(QIODevice::ReadOnly),
+                 "the plugin was never loaded: the check proves nothing");
         QCOMPARE(loaded.readAll(), QByteArray("65534 65534\n"));
     }
 
@@ -673,15 +702,14 @@ private slots:
             QSKIP("needs root to give a program a capability and to start it as another user");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                      QFile::ExeOwner | QFile::ReadGroup |
-                                                      QFile::ExeGroup | QFile::ReadOther |
-                                                      QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         const QString copy = dir.filePath(QStringLiteral("velmor"));
         QVERIFY(QFile::copy(Velmor, copy));
         const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                                   QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                                   QStringLiteral("--")};
+                                   QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), QStringLiteral("--")};
         {
             Spawned plain(asNobody + QStringList{copy, QStringLiteral("--version")});
             QCOMPARE(plain.readLine(), QByteArray("velmor " VELMOR_VERSION));
@@ -691,7 +719,8 @@ private slots:
                                    {QStringLiteral("cap_sys_ptrace+ep"), copy}),
                  0);
         Spawned refused(asNobody + QStringList{copy},
-                        {QStringLiteral("QT_DEBUG_PLUGINS=1"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                        {QStringLiteral("QT_DEBUG_PLUGINS=1"),
+                         QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                          QStringLiteral("QT_PLUGIN_PATH=") + dir.path()});
         QCOMPARE(refused.wait(), 1);
         const QByteArray errors = refused.errors();

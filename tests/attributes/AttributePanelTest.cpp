@@ -4,7 +4,6 @@
 
 #include "PanelFixture.h"
 #include "attributes/TeamSelection.h"
-
 #include "data/StatusCaptions.h"
 #include "support/Keyboard.h"
 
@@ -21,7 +20,9 @@ namespace layout = mdlvr::layout;
 
 namespace {
 
-QRect Twips(int l, int t, int w, int h) { return look::TwRect(l, t, w, h); }
+QRect Twips(int l, int t, int w, int h) {
+    return look::TwRect(l, t, w, h);
+}
 
 // Protagonist's fields with distinct values, as the game would hold them.
 struct Seeded {
@@ -29,11 +30,11 @@ struct Seeded {
     std::uint32_t value;
 };
 const Seeded ProtagonistValues[] = {
-    {Field::LifeCur, 812},  {Field::LifeMax, 900},   {Field::PowerCur, 301},
-    {Field::PowerMax, 350}, {Field::Attack, 77},     {Field::Defense, 66},
-    {Field::Hit, 55},       {Field::Dodge, 44},      {Field::Speed, 33},
-    {Field::Luck, 22},      {Field::Move, 11},       {Field::Insight, 99},
-    {Field::Attack2, 1077}, {Field::Defense2, 1066}, {Field::Skills, 0x123456},
+    {Field::LifeCur, 812},  {Field::LifeMax, 900},      {Field::PowerCur, 301},
+    {Field::PowerMax, 350}, {Field::Attack, 77},        {Field::Defense, 66},
+    {Field::Hit, 55},       {Field::Dodge, 44},         {Field::Speed, 33},
+    {Field::Luck, 22},      {Field::Move, 11},          {Field::Insight, 99},
+    {Field::Attack2, 1077}, {Field::Defense2, 1066},    {Field::Skills, 0x123456},
     {Field::Soul, 4321},    {Field::BeastEssence, 1234}};
 
 void SeedGame(FakeGame& game) {
@@ -203,8 +204,8 @@ void AttributePanelTest::startState() {
     QCOMPARE(f.panel->objectName(), QStringLiteral("faesx"));
     QCOMPARE(f.panel->title(), captions::AttributePanel);
     QVERIFY(PanelFixture::inPlace(f.panel->saveButton(0)));
-    for (auto* b : {f.panel->saveButton(1), f.panel->saveButton(2), f.panel->saveButton(3), f.panel->saveButton(4),
-                    f.panel->saveButton(5)})
+    for (auto* b : {f.panel->saveButton(1), f.panel->saveButton(2), f.panel->saveButton(3),
+                    f.panel->saveButton(4), f.panel->saveButton(5)})
         QVERIFY(PanelFixture::parked(b));
     // Nothing touches the game until asked.
     QVERIFY(f.game.log().empty());
@@ -239,14 +240,22 @@ void AttributePanelTest::pasteInsertsWhatFits_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("cursor");
     // The speed box takes three typed characters.
-    QTest::newRow("into an empty box") << "" << 0 << 0 << "12345" << "123" << 3;
-    QTest::newRow("at the end") << "1" << 1 << 0 << "2345" << "123" << 3;
-    QTest::newRow("in the middle") << "19" << 1 << 0 << "2345" << "129" << 2;
-    QTest::newRow("at the start") << "9" << 0 << 0 << "12345" << "129" << 2;
-    QTest::newRow("over a selection") << "789" << 1 << 1 << "1234" << "719" << 2;
-    QTest::newRow("over everything") << "789" << 0 << 3 << "45678" << "456" << 3;
-    QTest::newRow("into a full box") << "123" << 3 << 0 << "4" << "123" << 3;
-    QTest::newRow("what fits, whole") << "1" << 1 << 0 << "23" << "123" << 3;
+    QTest::newRow("into an empty box") << "" << 0 << 0 << "12345"
+                                       << "123" << 3;
+    QTest::newRow("at the end") << "1" << 1 << 0 << "2345"
+                                << "123" << 3;
+    QTest::newRow("in the middle") << "19" << 1 << 0 << "2345"
+                                   << "129" << 2;
+    QTest::newRow("at the start") << "9" << 0 << 0 << "12345"
+                                  << "129" << 2;
+    QTest::newRow("over a selection") << "789" << 1 << 1 << "1234"
+                                      << "719" << 2;
+    QTest::newRow("over everything") << "789" << 0 << 3 << "45678"
+                                     << "456" << 3;
+    QTest::newRow("into a full box") << "123" << 3 << 0 << "4"
+                                     << "123" << 3;
+    QTest::newRow("what fits, whole") << "1" << 1 << 0 << "23"
+                                      << "123" << 3;
 }
 
 // A paste longer than the room left is not refused whole: what fits goes in.
@@ -276,16 +285,26 @@ void AttributePanelTest::readsTwentyFieldsInOrder() {
     f.panel->ReadProtagonistAttributes();
 
     const QStringList expectedReads = {
-        AccessText(RecordField(0, Field::Skills), 3), AccessText(RecordField(0, Field::LifeCur), 2),
-        AccessText(RecordField(0, Field::LifeMax), 2), AccessText(RecordField(0, Field::PowerCur), 2),
-        AccessText(RecordField(0, Field::PowerMax), 2), AccessText(RecordField(0, Field::Attack), 2),
-        AccessText(RecordField(0, Field::Defense), 2), AccessText(RecordField(0, Field::Hit), 2),
-        AccessText(RecordField(0, Field::Dodge), 2), AccessText(RecordField(0, Field::Speed), 2),
-        AccessText(RecordField(0, Field::Luck), 2), AccessText(RecordField(0, Field::Move), 2),
-        AccessText(RecordField(0, Field::Insight), 2), AccessText(layout::Money, 2),
-        AccessText(layout::Wisdom, 2), AccessText(layout::Benevolence, 2),
-        AccessText(layout::Courage, 2), AccessText(layout::Medicine, 2),
-        AccessText(RecordField(0, Field::Soul), 2), AccessText(RecordField(0, Field::BeastEssence), 2),
+        AccessText(RecordField(0, Field::Skills), 3),
+        AccessText(RecordField(0, Field::LifeCur), 2),
+        AccessText(RecordField(0, Field::LifeMax), 2),
+        AccessText(RecordField(0, Field::PowerCur), 2),
+        AccessText(RecordField(0, Field::PowerMax), 2),
+        AccessText(RecordField(0, Field::Attack), 2),
+        AccessText(RecordField(0, Field::Defense), 2),
+        AccessText(RecordField(0, Field::Hit), 2),
+        AccessText(RecordField(0, Field::Dodge), 2),
+        AccessText(RecordField(0, Field::Speed), 2),
+        AccessText(RecordField(0, Field::Luck), 2),
+        AccessText(RecordField(0, Field::Move), 2),
+        AccessText(RecordField(0, Field::Insight), 2),
+        AccessText(layout::Money, 2),
+        AccessText(layout::Wisdom, 2),
+        AccessText(layout::Benevolence, 2),
+        AccessText(layout::Courage, 2),
+        AccessText(layout::Medicine, 2),
+        AccessText(RecordField(0, Field::Soul), 2),
+        AccessText(RecordField(0, Field::BeastEssence), 2),
     };
     QCOMPARE(AccessTexts(f.game.log()), expectedReads);
     QCOMPARE(f.game.lookups(), 1);
@@ -311,10 +330,18 @@ void AttributePanelTest::failedReadChangesNoBox() {
     f.panel->directBox(1)->setText(QStringLiteral("typed"));
     const QStringList before = f.boxTexts();
     switch (failure) {
-    case 0: f.game.stop(); break;
-    case 1: f.game.refuseOpen(true); break;
-    case 2: f.game.makeUnreadable(RecordField(0, Field::Skills), 3); break;
-    case 3: f.game.makeUnreadable(RecordField(0, Field::BeastEssence), 2); break;
+    case 0:
+        f.game.stop();
+        break;
+    case 1:
+        f.game.refuseOpen(true);
+        break;
+    case 2:
+        f.game.makeUnreadable(RecordField(0, Field::Skills), 3);
+        break;
+    case 3:
+        f.game.makeUnreadable(RecordField(0, Field::BeastEssence), 2);
+        break;
     }
     f.panel->ReadProtagonistAttributes();
     QCOMPARE(f.boxTexts(), before);
@@ -338,10 +365,10 @@ void AttributePanelTest::presetsOnlyFillBoxes() {
 void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
     PanelFixture f;
     const QStringList held = QString("-5 2 3 4 5 6 7 8 9 10 11 12 13").split(' ');
-    const auto heldBoxes = {f.panel->heldBox(1), f.panel->heldBox(2), f.panel->heldBox(3),
-                            f.panel->heldBox(4), f.panel->heldBox(5),  f.panel->heldBox(6),
+    const auto heldBoxes = {f.panel->heldBox(1),  f.panel->heldBox(2),  f.panel->heldBox(3),
+                            f.panel->heldBox(4),  f.panel->heldBox(5),  f.panel->heldBox(6),
                             f.panel->heldBox(7),  f.panel->heldBox(8),  f.panel->heldBox(9),
-                            f.panel->heldBox(10),  f.panel->heldBox(11),  f.panel->heldBox(12),
+                            f.panel->heldBox(10), f.panel->heldBox(11), f.panel->heldBox(12),
                             f.panel->heldBox(13)};
     int i = 0;
     for (auto* box : heldBoxes)
@@ -357,16 +384,17 @@ void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
     f.panel->saveButton(0)->click();
     // The save writes only the seven direct fields; the held ones wait for the first tick.
     // Before the first write it reads each of them once, for its undo.
-    QCOMPARE(AccessTexts(f.game.log()),
-             QStringList({AccessText(layout::Money, 2), AccessText(layout::Wisdom, 2),
-                          AccessText(layout::Benevolence, 2), AccessText(layout::Courage, 2),
-                          AccessText(layout::Medicine, 2), AccessText(RecordField(0, Field::Soul), 2),
-                          AccessText(RecordField(0, Field::BeastEssence), 2),
-                          AccessText(layout::Money, 2, 30000), AccessText(layout::Wisdom, 2, 21),
-                          AccessText(layout::Benevolence, 2, 22), AccessText(layout::Courage, 2, 23),
-                          AccessText(layout::Medicine, 2, 24),
-                          AccessText(RecordField(0, Field::Soul), 2, 25),
-                          AccessText(RecordField(0, Field::BeastEssence), 2, 26)}));
+    QCOMPARE(
+        AccessTexts(f.game.log()),
+        QStringList({AccessText(layout::Money, 2), AccessText(layout::Wisdom, 2),
+                     AccessText(layout::Benevolence, 2), AccessText(layout::Courage, 2),
+                     AccessText(layout::Medicine, 2), AccessText(RecordField(0, Field::Soul), 2),
+                     AccessText(RecordField(0, Field::BeastEssence), 2),
+                     AccessText(layout::Money, 2, 30000), AccessText(layout::Wisdom, 2, 21),
+                     AccessText(layout::Benevolence, 2, 22), AccessText(layout::Courage, 2, 23),
+                     AccessText(layout::Medicine, 2, 24),
+                     AccessText(RecordField(0, Field::Soul), 2, 25),
+                     AccessText(RecordField(0, Field::BeastEssence), 2, 26)}));
     QCOMPARE(f.panel->title(), captions::AttributeSaveOk);
     QVERIFY(f.holds.tick(0)->isActive());
     QVERIFY(f.holds.stop(0)->isActive());
@@ -376,14 +404,14 @@ void AttributePanelTest::saveWritesDirectFieldsThenHoldWritesPairs() {
     f.holds.tmrsxzj_Timer();
     auto w = [](Field field, std::uint32_t v) { return AccessText(RecordField(0, field), 2, v); };
     const QStringList expectedHold = {
-        w(Field::Skills, 13),   w(Field::LifeCur, 0xFFFB), w(Field::LifeCur2, 0xFFFB),
-        w(Field::LifeMax, 2),   w(Field::PowerCur, 3),     w(Field::PowerCur2, 3),
-        w(Field::PowerMax, 4),  w(Field::Attack, 5),       w(Field::Attack2, 5),
-        w(Field::Defense, 6),   w(Field::Defense2, 6),     w(Field::Hit, 7),
-        w(Field::Hit2, 7),      w(Field::Dodge, 8),        w(Field::Dodge2, 8),
-        w(Field::Speed, 9),     w(Field::Speed2, 9),       w(Field::Luck, 10),
-        w(Field::Luck2, 10),    w(Field::Move, 11),        w(Field::Move2, 11),
-        w(Field::Insight, 12),  w(Field::Insight2, 12),
+        w(Field::Skills, 13),  w(Field::LifeCur, 0xFFFB), w(Field::LifeCur2, 0xFFFB),
+        w(Field::LifeMax, 2),  w(Field::PowerCur, 3),     w(Field::PowerCur2, 3),
+        w(Field::PowerMax, 4), w(Field::Attack, 5),       w(Field::Attack2, 5),
+        w(Field::Defense, 6),  w(Field::Defense2, 6),     w(Field::Hit, 7),
+        w(Field::Hit2, 7),     w(Field::Dodge, 8),        w(Field::Dodge2, 8),
+        w(Field::Speed, 9),    w(Field::Speed2, 9),       w(Field::Luck, 10),
+        w(Field::Luck2, 10),   w(Field::Move, 11),        w(Field::Move2, 11),
+        w(Field::Insight, 12), w(Field::Insight2, 12),
     };
     QCOMPARE(AccessTexts(f.game.writes()), expectedHold);
     QCOMPARE(f.game.lookups(), 2); // every tick attaches afresh
@@ -425,8 +453,8 @@ void AttributePanelTest::directConversions() {
     QCOMPARE(f.game.peek(layout::Wisdom, 2), 6u);
     // Text that is there but not written is one box not written; an empty box is none.
     const bool refused = !written && !text.isEmpty();
-    QCOMPARE(f.panel->title(), refused ? captions::AttributeSaveNotAllWritten(1)
-                                       : captions::AttributeSaveOk);
+    QCOMPARE(f.panel->title(),
+             refused ? captions::AttributeSaveNotAllWritten(1) : captions::AttributeSaveOk);
     QCOMPARE(AttributePanel::notTaken(f.panel->directBox(1)), refused);
 }
 
@@ -441,27 +469,46 @@ void AttributePanelTest::saveOutcomes_data() {
 
     const QString ok = captions::AttributeSaveOk;
     const QString nothing = captions::AttributeSaveNothingWritten;
-    QTest::newRow("numbers everywhere") << "32767" << "65535" << "100" << ok << QStringList{};
-    QTest::newRow("empty boxes are no refusal") << "" << "" << "100" << ok << QStringList{};
-    QTest::newRow("a fraction is rounded, taken") << "12.5" << "3.5" << "100" << ok
-                                                  << QStringList{};
+    QTest::newRow("numbers everywhere") << "32767"
+                                        << "65535"
+                                        << "100" << ok << QStringList{};
+    QTest::newRow("empty boxes are no refusal") << ""
+                                                << ""
+                                                << "100" << ok << QStringList{};
+    QTest::newRow("a fraction is rounded, taken") << "12.5"
+                                                  << "3.5"
+                                                  << "100" << ok << QStringList{};
     QTest::newRow("skills beyond a held value")
-        << "99999" << "" << "100" << captions::AttributeSaveNotAllWritten(1)
+        << "99999"
+        << ""
+        << "100" << captions::AttributeSaveNotAllWritten(1)
         << QStringList{QStringLiteral("技能 99999：超出可保持的范围 −32768～32767，没有保存")};
     QTest::newRow("money beyond 16 bits")
-        << "" << "99999" << "100" << captions::AttributeSaveNotAllWritten(1)
+        << ""
+        << "99999"
+        << "100" << captions::AttributeSaveNotAllWritten(1)
         << QStringList{QStringLiteral("金钱 99999：超出可写入的范围 −32768～65535，没有写入")};
     QTest::newRow("letters in both, life taken")
-        << "abc" << "x1" << "100" << captions::AttributeSaveNotAllWritten(2)
+        << "abc"
+        << "x1"
+        << "100" << captions::AttributeSaveNotAllWritten(2)
         << QStringList{QStringLiteral("技能 abc：不是数字，没有保存"),
                        QStringLiteral("金钱 x1：不是数字，没有写入")};
     QTest::newRow("abc in life alone: nothing went in")
-        << "" << "" << "abc" << nothing << QStringList{QStringLiteral("生命 abc：不是数字，没有保存")};
-    QTest::newRow("every box empty: nothing went in") << "" << "" << "" << nothing << QStringList{};
+        << ""
+        << ""
+        << "abc" << nothing << QStringList{QStringLiteral("生命 abc：不是数字，没有保存")};
+    QTest::newRow("every box empty: nothing went in") << ""
+                                                      << ""
+                                                      << "" << nothing << QStringList{};
     QTest::newRow("a paste cut to the box: what it kept is taken")
-        << "" << "" << "paste:12345" << ok << QStringList{};
+        << ""
+        << ""
+        << "paste:12345" << ok << QStringList{};
     QTest::newRow("a read beyond a held value is not taken")
-        << "16777215" << "" << "100" << captions::AttributeSaveNotAllWritten(1)
+        << "16777215"
+        << ""
+        << "100" << captions::AttributeSaveNotAllWritten(1)
         << QStringList{QStringLiteral("技能 16777215：超出可保持的范围 −32768～32767，没有保存")};
 }
 
@@ -547,7 +594,8 @@ void AttributePanelTest::heldConversions() {
         f.holds.tmrsxzj_Timer();
         QStringList attack;
         for (const QString& a : AccessTexts(f.game.writes()))
-            if (a.section('=', 0, 0) == AccessText(RecordField(0, Field::Attack), 2, 0).section('=', 0, 0))
+            if (a.section('=', 0, 0) ==
+                AccessText(RecordField(0, Field::Attack), 2, 0).section('=', 0, 0))
                 attack << a.section('=', 1);
         return attack.join(',');
     };
@@ -686,8 +734,8 @@ void AttributePanelTest::escapeShowsProtagonist() {
     f.panel->show();
     QTest::keyClick(f.panel->heldBox(5), Qt::Key_Escape);
     QVERIFY(PanelFixture::inPlace(f.panel->saveButton(0)));
-    for (auto* b : {f.panel->saveButton(1), f.panel->saveButton(2), f.panel->saveButton(3), f.panel->saveButton(4),
-                    f.panel->saveButton(5)})
+    for (auto* b : {f.panel->saveButton(1), f.panel->saveButton(2), f.panel->saveButton(3),
+                    f.panel->saveButton(4), f.panel->saveButton(5)})
         QVERIFY(PanelFixture::parked(b));
     QCOMPARE(f.panel->heldBox(1)->text(), QStringLiteral("812"));
 }

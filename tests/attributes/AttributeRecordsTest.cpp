@@ -33,19 +33,19 @@ struct RecordFixture {
 QStringList ProtagonistReads() {
     QStringList out{AccessText(RecordField(0, Field::Skills), 3)};
     for (Field f : {Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax, Field::Attack,
-                    Field::Defense, Field::Hit, Field::Dodge, Field::Speed, Field::Luck, Field::Move,
-                    Field::Insight})
+                    Field::Defense, Field::Hit, Field::Dodge, Field::Speed, Field::Luck,
+                    Field::Move, Field::Insight})
         out << AccessText(RecordField(0, f), 2);
-    for (std::uint32_t a : {layout::Money, layout::Wisdom, layout::Benevolence, layout::Courage,
-                            layout::Medicine, RecordField(0, Field::Soul),
-                            RecordField(0, Field::BeastEssence)})
+    for (std::uint32_t a :
+         {layout::Money, layout::Wisdom, layout::Benevolence, layout::Courage, layout::Medicine,
+          RecordField(0, Field::Soul), RecordField(0, Field::BeastEssence)})
         out << AccessText(a, 2);
     return out;
 }
 
-const Field MemberFields[13] = {Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax,
-                                Field::Attack2, Field::Defense2, Field::Hit2,    Field::Dodge2,
-                                Field::Speed2,  Field::Luck2,    Field::Move2,   Field::Insight2,
+const Field MemberFields[13] = {Field::LifeCur, Field::LifeMax,  Field::PowerCur, Field::PowerMax,
+                                Field::Attack2, Field::Defense2, Field::Hit2,     Field::Dodge2,
+                                Field::Speed2,  Field::Luck2,    Field::Move2,    Field::Insight2,
                                 Field::Skills};
 
 } // namespace
@@ -62,7 +62,7 @@ private slots:
 };
 
 void AttributeRecordsTest::readProtagonist_data() {
-    QTest::addColumn<int>("failure");  // 0 none, 1 no game, 2 open refused, 3 a read fails
+    QTest::addColumn<int>("failure");     // 0 none, 1 no game, 2 open refused, 3 a read fails
     QTest::addColumn<int>("failingRead"); // with 3: which of the twenty reads fails
     QTest::newRow("everything read") << 0 << -1;
     QTest::newRow("game not running") << 1 << -1;
@@ -98,7 +98,7 @@ void AttributeRecordsTest::readProtagonist() {
     const auto party = shown ? f.party.Read() : std::nullopt;
     QCOMPARE(shown && party, failure == 0);
     // In order, and nothing after the first failure.
-    QCOMPARE(AccessTexts(f.game.log()), failure == 3 ? reads.mid(0, failingRead + 1)
+    QCOMPARE(AccessTexts(f.game.log()), failure == 3   ? reads.mid(0, failingRead + 1)
                                         : failure == 0 ? reads
                                                        : QStringList());
     if (shown && party) {
@@ -112,7 +112,7 @@ void AttributeRecordsTest::readProtagonist() {
 
 void AttributeRecordsTest::readMember_data() {
     QTest::addColumn<int>("slotValue");
-    QTest::addColumn<int>("id");          // 0: names no record
+    QTest::addColumn<int>("id");           // 0: names no record
     QTest::addColumn<int>("failingField"); // -1 none
     QTest::newRow("id 10") << 10 << 10 << -1;
     QTest::newRow("the low byte only: 0x0105 is id 5") << 0x0105 << 5 << -1;
@@ -131,7 +131,8 @@ void AttributeRecordsTest::readMember() {
     f.game.poke(layout::TeamSlot(2), static_cast<std::uint32_t>(slotValue), 2);
     if (id > 0)
         for (int j = 0; j < 13; ++j)
-            f.game.poke(RecordField(id, MemberFields[j]), static_cast<std::uint32_t>(id * 100 + j), 2);
+            f.game.poke(RecordField(id, MemberFields[j]), static_cast<std::uint32_t>(id * 100 + j),
+                        2);
     if (failingField >= 0)
         f.game.makeUnreadable(RecordField(id, MemberFields[failingField]), 2);
     f.link.AttachGame();
@@ -147,7 +148,8 @@ void AttributeRecordsTest::readMember() {
     QCOMPARE(f.game.lookups(), 1); // no attach of its own
     if (held)
         for (int j = 0; j < 13; ++j)
-            QCOMPARE((*held)[static_cast<std::size_t>(j)], static_cast<std::uint32_t>(id * 100 + j));
+            QCOMPARE((*held)[static_cast<std::size_t>(j)],
+                     static_cast<std::uint32_t>(id * 100 + j));
 }
 
 void AttributeRecordsTest::writeDirect_data() {
@@ -166,9 +168,12 @@ void AttributeRecordsTest::writeDirect() {
     QFETCH(QList<int>, values);
     QFETCH(int, refused);
     RecordFixture f;
-    const std::uint32_t addresses[7] = {layout::Money,    layout::Wisdom,
-                                        layout::Benevolence, layout::Courage,
-                                        layout::Medicine, RecordField(0, Field::Soul),
+    const std::uint32_t addresses[7] = {layout::Money,
+                                        layout::Wisdom,
+                                        layout::Benevolence,
+                                        layout::Courage,
+                                        layout::Medicine,
+                                        RecordField(0, Field::Soul),
                                         RecordField(0, Field::BeastEssence)};
     if (refused >= 0)
         f.game.protect(addresses[refused], 2);
@@ -180,7 +185,8 @@ void AttributeRecordsTest::writeDirect() {
         if (values[static_cast<int>(k)] < 0)
             continue;
         writes[k] = static_cast<std::uint16_t>(values[static_cast<int>(k)]);
-        expected << AccessText(addresses[k], 2, static_cast<std::uint32_t>(values[static_cast<int>(k)]));
+        expected << AccessText(addresses[k], 2,
+                               static_cast<std::uint32_t>(values[static_cast<int>(k)]));
     }
     const PartyFields::Refused result = f.party.Write(writes);
     for (int k = 0; k < 7; ++k)

@@ -10,20 +10,19 @@
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
 #include "attributes/TeamSelection.h"
-#include "tks-sim/GameAddresses.h"
+#include "data/StatusCaptions.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
-#include "ui/Look.h"
 #include "support/SimGame.h"
-#include "data/StatusCaptions.h"
 #include "team/TeamPanel.h"
+#include "tks-sim/GameAddresses.h"
+#include "ui/Look.h"
 #include "ui/TypedLengthEdit.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <memory>
 
 using namespace velmor;
@@ -76,21 +75,23 @@ private slots:
         panel->personButton(0)->click();
     }
     // No hold of one test writes into the next.
-    void cleanup() {
-        holds->StopAllHolds();
-    }
+    void cleanup() { holds->StopAllHolds(); }
 
     void openingShowsTheSaveGame() {
         panel->ReadProtagonistAttributes();
         const std::pair<TypedLengthEdit*, const char*> shown[] = {
-            {panel->heldBox(1), "life"},   {panel->heldBox(2), "lifemax"}, {panel->heldBox(3), "power"},
-            {panel->heldBox(4), "powermax"}, {panel->heldBox(5), "attack"}, {panel->heldBox(6), "defense"},
-            {panel->heldBox(12), "insight"}, {panel->directBox(6), "soul"},    {panel->directBox(7), "beast"},
+            {panel->heldBox(1), "life"},     {panel->heldBox(2), "lifemax"},
+            {panel->heldBox(3), "power"},    {panel->heldBox(4), "powermax"},
+            {panel->heldBox(5), "attack"},   {panel->heldBox(6), "defense"},
+            {panel->heldBox(12), "insight"}, {panel->directBox(6), "soul"},
+            {panel->directBox(7), "beast"},
         };
         for (const auto& [box, name] : shown)
             QCOMPARE(box->text(), QString::number(hero(name)));
         const std::pair<TypedLengthEdit*, const char*> party[] = {
-            {panel->directBox(1), "money"}, {panel->directBox(2), "wisdom"}, {panel->directBox(5), "medicine"}};
+            {panel->directBox(1), "money"},
+            {panel->directBox(2), "wisdom"},
+            {panel->directBox(5), "medicine"}};
         for (const auto& [box, name] : party)
             QCOMPARE(box->text(), QString::number(sim.field(QLatin1String(name))));
         QCOMPARE(panel->heldBox(13)->text(),
@@ -121,12 +122,12 @@ private slots:
 
         QVERIFY(ticked(holds->tick(0), 1));
         const std::pair<const char*, std::uint32_t> held[] = {
-            {"life", 9999},   {"life2", 9999},   {"lifemax", 9999}, {"power", 9999},
-            {"power2", 9999}, {"powermax", 9999}, {"attack", 9999}, {"attack2", 9999},
-            {"defense", 9999}, {"defense2", 9999}, {"hit", 9999},   {"hit2", 9999},
-            {"dodge", 9999},  {"dodge2", 9999},  {"speed", 250},    {"speed2", 250},
-            {"luck", 250},    {"luck2", 250},    {"move", 100},     {"move2", 100},
-            {"insight", 250}, {"insight2", 250}};
+            {"life", 9999},    {"life2", 9999},    {"lifemax", 9999}, {"power", 9999},
+            {"power2", 9999},  {"powermax", 9999}, {"attack", 9999},  {"attack2", 9999},
+            {"defense", 9999}, {"defense2", 9999}, {"hit", 9999},     {"hit2", 9999},
+            {"dodge", 9999},   {"dodge2", 9999},   {"speed", 250},    {"speed2", 250},
+            {"luck", 250},     {"luck2", 250},     {"move", 100},     {"move2", 100},
+            {"insight", 250},  {"insight2", 250}};
         for (const auto& [name, value] : held)
             QCOMPARE(hero(name), value);
         // Skills takes the largest held value, written into its low two bytes.
@@ -159,8 +160,10 @@ private slots:
         QVERIFY(team->selectedEntry(2) > 0);
         QCOMPARE(panel->saveButton(2)->pos(), QPoint(look::Tw(3840), look::Tw(240)));
         const int n = int(id);
-        QCOMPARE(panel->heldBox(5)->text(), QString::number(sim.field(QStringLiteral("attack2"), n)));
-        QCOMPARE(panel->heldBox(13)->text(), QString::number(sim.field(QStringLiteral("skills"), n)));
+        QCOMPARE(panel->heldBox(5)->text(),
+                 QString::number(sim.field(QStringLiteral("attack2"), n)));
+        QCOMPARE(panel->heldBox(13)->text(),
+                 QString::number(sim.field(QStringLiteral("skills"), n)));
 
         const std::uint32_t attack = sim.field(QStringLiteral("attack"), n);
         const std::uint32_t heroLife = hero("life");
@@ -171,7 +174,8 @@ private slots:
         QTRY_COMPARE(sim.field(QStringLiteral("life"), n), 5000u);
         QCOMPARE(sim.field(QStringLiteral("life2"), n), 5000u);
         QCOMPARE(sim.field(QStringLiteral("attack2"), n), 777u);
-        QCOMPARE(sim.field(QStringLiteral("attack"), n), attack); // the first word is not the member's
+        QCOMPARE(sim.field(QStringLiteral("attack"), n),
+                 attack); // the first word is not the member's
 
         QVERIFY(sim.step(40));
         QCOMPARE(hero("life"), heroLife - 40); // nobody holds the protagonist
@@ -199,8 +203,8 @@ private slots:
             QCOMPARE(sim.field(QStringLiteral("money")),
                      arrives ? QByteArray(arrives).toUInt() : 1234u);
             QCOMPARE(sim.field(QStringLiteral("wisdom")), 7u);
-            QCOMPARE(panel->title(), arrives ? captions::AttributeSaveOk
-                                             : captions::AttributeSaveNotAllWritten(1));
+            QCOMPARE(panel->title(),
+                     arrives ? captions::AttributeSaveOk : captions::AttributeSaveNotAllWritten(1));
         }
     }
 

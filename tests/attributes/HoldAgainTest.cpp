@@ -3,9 +3,8 @@
 // changing no box and no caption; its ticks write what the saves stored, skipping what they
 // never set. The holds on their own are HoldsTest's.
 
-#include "PanelFixture.h"
-
 #include "HoldWrites.h"
+#include "PanelFixture.h"
 #include "data/StatusCaptions.h"
 
 #include <QTest>
@@ -32,15 +31,14 @@ struct KeyFixture : PanelFixture {
     // Saves row `row` with every held box filled, or with the two life boxes only; the direct
     // boxes keep their numbers.
     void save(int row, bool lifeOnly) {
-        const auto held = std::array{panel->heldBox(1), panel->heldBox(2), panel->heldBox(3),
-                                     panel->heldBox(4), panel->heldBox(5),  panel->heldBox(6),
+        const auto held = std::array{panel->heldBox(1),  panel->heldBox(2),  panel->heldBox(3),
+                                     panel->heldBox(4),  panel->heldBox(5),  panel->heldBox(6),
                                      panel->heldBox(7),  panel->heldBox(8),  panel->heldBox(9),
-                                     panel->heldBox(10),  panel->heldBox(11),  panel->heldBox(12),
+                                     panel->heldBox(10), panel->heldBox(11), panel->heldBox(12),
                                      panel->heldBox(13)};
         for (int column = 1; column <= 13; ++column)
-            held[column - 1]->setText(column <= (lifeOnly ? 2 : 13)
-                                          ? QString::number(value(row, column))
-                                          : QString());
+            held[column - 1]->setText(
+                column <= (lifeOnly ? 2 : 13) ? QString::number(value(row, column)) : QString());
         const std::array<void (AttributePanel::*)(), 6> saves{
             &AttributePanel::cmdsxbc_Click,  &AttributePanel::cmdsxbc1_Click,
             &AttributePanel::cmdsxbc2_Click, &AttributePanel::cmdsxbc3_Click,
@@ -51,9 +49,8 @@ struct KeyFixture : PanelFixture {
     QStringList tickWrites(int row) {
         game.clearLog();
         const std::array<void (Holds::*)(), 6> ticks{
-            &Holds::tmrsxzj_Timer,  &Holds::tmrsxdy1_Timer,
-            &Holds::tmrsxdy2_Timer, &Holds::tmrsxdy3_Timer,
-            &Holds::tmrsxdy4_Timer, &Holds::tmrsxdy5_Timer};
+            &Holds::tmrsxzj_Timer,  &Holds::tmrsxdy1_Timer, &Holds::tmrsxdy2_Timer,
+            &Holds::tmrsxdy3_Timer, &Holds::tmrsxdy4_Timer, &Holds::tmrsxdy5_Timer};
         (holds.*ticks[static_cast<std::size_t>(row)])();
         return AccessTexts(game.writes());
     }
@@ -104,10 +101,9 @@ void HoldAgainTest::holdAgain() {
     for (int row : lifeOnly)
         f.save(row, true);
     // Holds not running at the key have ended by their own stop timer.
-    const std::array<void (Holds::*)(), 6> stops{
-        &Holds::tmrsxzj1_Timer,  &Holds::tmrsxdy10_Timer,
-        &Holds::tmrsxdy20_Timer, &Holds::tmrsxdy30_Timer,
-        &Holds::tmrsxdy40_Timer, &Holds::tmrsxdy50_Timer};
+    const std::array<void (Holds::*)(), 6> stops{&Holds::tmrsxzj1_Timer,  &Holds::tmrsxdy10_Timer,
+                                                 &Holds::tmrsxdy20_Timer, &Holds::tmrsxdy30_Timer,
+                                                 &Holds::tmrsxdy40_Timer, &Holds::tmrsxdy50_Timer};
     for (int row : saved + lifeOnly)
         if (!runningAtKey.contains(row))
             (f.holds.*stops[static_cast<std::size_t>(row)])();

@@ -3,7 +3,6 @@
 // all) leaves the button exactly as it looks without any hold.
 
 #include "PanelFixture.h"
-
 #include "ui/Pictures.h"
 
 #include <QImage>

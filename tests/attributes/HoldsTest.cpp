@@ -2,9 +2,9 @@
 // protagonist and for a team slot, how a hold starts, ends, is stopped from a slot on, held
 // again and stopped all, and the change signal and seconds left that a view follows.
 
-#include "HoldWrites.h"
-
 #include "attributes/Holds.h"
+
+#include "HoldWrites.h"
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
 #include "support/AccessText.h"
@@ -88,9 +88,9 @@ private slots:
 void HoldsTest::timersAtStart() {
     HoldsFixture f;
     const std::pair<const char*, int> timers[] = {
-        {"tmrsxzj", 100},   {"tmrsxzj1", 50000},  {"tmrsxdy1", 100}, {"tmrsxdy10", 50000},
-        {"tmrsxdy2", 100},  {"tmrsxdy20", 50000}, {"tmrsxdy3", 100}, {"tmrsxdy30", 50000},
-        {"tmrsxdy4", 100},  {"tmrsxdy40", 50000}, {"tmrsxdy5", 100}, {"tmrsxdy50", 50000},
+        {"tmrsxzj", 100},  {"tmrsxzj1", 50000},  {"tmrsxdy1", 100}, {"tmrsxdy10", 50000},
+        {"tmrsxdy2", 100}, {"tmrsxdy20", 50000}, {"tmrsxdy3", 100}, {"tmrsxdy30", 50000},
+        {"tmrsxdy4", 100}, {"tmrsxdy40", 50000}, {"tmrsxdy5", 100}, {"tmrsxdy50", 50000},
     };
     for (const auto& [name, interval] : timers) {
         auto* t = f.holds.findChild<QTimer*>(QLatin1String(name));
@@ -287,11 +287,21 @@ void HoldsTest::everyChangeIsSignalled() {
     changed.clear();
 
     switch (way) {
-    case 0: f.holds.tmrsxdy30_Timer(); break;
-    case 1: f.holds.StopMemberHoldTicks(2); break;
-    case 2: f.holds.StopAllHolds(); break;
-    case 3: f.holds.HoldAgain(); break;
-    case 4: f.holds.stop(3)->start(4900); break;
+    case 0:
+        f.holds.tmrsxdy30_Timer();
+        break;
+    case 1:
+        f.holds.StopMemberHoldTicks(2);
+        break;
+    case 2:
+        f.holds.StopAllHolds();
+        break;
+    case 3:
+        f.holds.HoldAgain();
+        break;
+    case 4:
+        f.holds.stop(3)->start(4900);
+        break;
     }
     QVERIFY(changed.count() > 0);
     QList<int> rows;

@@ -4,7 +4,6 @@
 
 #include "PanelFixture.h"
 #include "attributes/TeamSelection.h"
-
 #include "data/StatusCaptions.h"
 
 #include <QPushButton>
@@ -51,9 +50,9 @@ struct MemberFixture : PanelFixture {
     // A member record whose thirteen shown fields hold id*100 + 1 .. id*100 + 13, and whose
     // first words of the combat pairs hold something else.
     void seedRecord(int id) {
-        const Field shown[] = {Field::LifeCur, Field::LifeMax, Field::PowerCur, Field::PowerMax,
-                               Field::Attack2, Field::Defense2, Field::Hit2,    Field::Dodge2,
-                               Field::Speed2,  Field::Luck2,    Field::Move2,   Field::Insight2,
+        const Field shown[] = {Field::LifeCur, Field::LifeMax,  Field::PowerCur, Field::PowerMax,
+                               Field::Attack2, Field::Defense2, Field::Hit2,     Field::Dodge2,
+                               Field::Speed2,  Field::Luck2,    Field::Move2,    Field::Insight2,
                                Field::Skills};
         for (int j = 0; j < 13; ++j)
             game.poke(RecordField(id, shown[j]), static_cast<std::uint32_t>(id * 100 + j + 1), 2);
@@ -70,12 +69,13 @@ struct MemberFixture : PanelFixture {
     QStringList heldTexts() const { return boxTexts().mid(0, 13); }
     QStringList directTexts() const { return boxTexts().mid(13); }
     QPushButton* saveButton(int row) const {
-        return std::array{panel->saveButton(0),  panel->saveButton(1), panel->saveButton(2),
+        return std::array{panel->saveButton(0), panel->saveButton(1), panel->saveButton(2),
                           panel->saveButton(3), panel->saveButton(4), panel->saveButton(5)}[row];
     }
     QPushButton* memberButton(int slot) const {
-        return std::array{panel->personButton(0),   panel->personButton(1), panel->personButton(2),
-                          panel->personButton(3), panel->personButton(4), panel->personButton(5)}[slot];
+        return std::array{
+            panel->personButton(0), panel->personButton(1), panel->personButton(2),
+            panel->personButton(3), panel->personButton(4), panel->personButton(5)}[slot];
     }
     // Which save button is in place (0 the protagonist's); -1 when the placement is broken.
     int rowInPlace() const {
@@ -102,10 +102,10 @@ struct MemberFixture : PanelFixture {
 // The fifteen writes of a member's hold into record id, from values v[column - 1].
 QStringList MemberHoldWrites(int id, const std::array<std::uint32_t, 13>& v) {
     auto w = [&](Field f, int column) { return AccessText(RecordField(id, f), 2, v[column - 1]); };
-    return {w(Field::LifeCur, 1),  w(Field::LifeCur2, 1), w(Field::LifeMax, 2),
+    return {w(Field::LifeCur, 1),  w(Field::LifeCur2, 1),  w(Field::LifeMax, 2),
             w(Field::PowerCur, 3), w(Field::PowerCur2, 3), w(Field::PowerMax, 4),
-            w(Field::Attack2, 5),  w(Field::Defense2, 6), w(Field::Hit2, 7),
-            w(Field::Dodge2, 8),   w(Field::Speed2, 9),   w(Field::Luck2, 10),
+            w(Field::Attack2, 5),  w(Field::Defense2, 6),  w(Field::Hit2, 7),
+            w(Field::Dodge2, 8),   w(Field::Speed2, 9),    w(Field::Luck2, 10),
             w(Field::Move2, 11),   w(Field::Insight2, 12), w(Field::Skills, 13)};
 }
 
@@ -209,8 +209,10 @@ void MemberAttributesTest::emptySlotsLookUnavailable() {
     QCOMPARE(f.rowInPlace(), 1);
     QCOMPARE(f.heldTexts(), boxes);
     QCOMPARE(notices.count(), 1);
-    QCOMPARE(notices.at(0).at(0).toString(),
-             QStringLiteral("队员四：队伍里这个位置是空的，没有可显示的属性。可以在「隊伍修改」里选人加入队伍。"));
+    QCOMPARE(
+        notices.at(0).at(0).toString(),
+        QStringLiteral(
+            "队员四：队伍里这个位置是空的，没有可显示的属性。可以在「隊伍修改」里选人加入队伍。"));
     // The game fills slot 3: the next read takes its grey away.
     f.game.poke(layout::TeamSlot(3), 12, 2);
     f.panel->personButton(3)->click();

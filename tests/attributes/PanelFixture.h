@@ -4,17 +4,16 @@
 
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
+#include "link/GameLink.h"
+#include "link/MemoryLayout.h"
 #include "support/AccessText.h"
 #include "support/FakeGame.h"
-#include "link/GameLink.h"
 #include "ui/Look.h"
-#include "link/MemoryLayout.h"
 #include "ui/TypedLengthEdit.h"
 
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-
 #include <array>
 #include <memory>
 #include <vector>
@@ -39,11 +38,12 @@ struct PanelFixture {
     // Texts of the twenty boxes, held boxes first, for "nothing changed" checks.
     QStringList boxTexts() const {
         QStringList out;
-        for (auto* box : {panel->heldBox(1), panel->heldBox(2), panel->heldBox(3), panel->heldBox(4),
-                          panel->heldBox(5),  panel->heldBox(6),  panel->heldBox(7),  panel->heldBox(8),
-                          panel->heldBox(9),  panel->heldBox(10),  panel->heldBox(11),  panel->heldBox(12),
-                          panel->heldBox(13),  panel->directBox(1),  panel->directBox(2),  panel->directBox(3),
-                          panel->directBox(4),  panel->directBox(5),  panel->directBox(6),  panel->directBox(7)})
+        for (auto* box :
+             {panel->heldBox(1),   panel->heldBox(2),   panel->heldBox(3),   panel->heldBox(4),
+              panel->heldBox(5),   panel->heldBox(6),   panel->heldBox(7),   panel->heldBox(8),
+              panel->heldBox(9),   panel->heldBox(10),  panel->heldBox(11),  panel->heldBox(12),
+              panel->heldBox(13),  panel->directBox(1), panel->directBox(2), panel->directBox(3),
+              panel->directBox(4), panel->directBox(5), panel->directBox(6), panel->directBox(7)})
             out << box->text();
         return out;
     }

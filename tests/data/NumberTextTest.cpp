@@ -6,7 +6,6 @@
 #include "data/NumberText.h"
 
 #include <QTest>
-
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -207,18 +206,19 @@ void NumberTextTest::agreesWithReference() {
         const auto held = HeldNumber(text);
         const auto heldRef = ReferenceHeld(text);
         if (held.has_value() != heldRef.has_value() || (held && *held != *heldRef))
-            QFAIL(qPrintable(QStringLiteral("held conversion of \"%1\": %2, reference %3")
-                                 .arg(QString::fromStdString(text))
-                                 .arg(held ? QString::number(*held) : QStringLiteral("none"))
-                                 .arg(heldRef ? QString::number(*heldRef) : QStringLiteral("none"))));
+            QFAIL(
+                qPrintable(QStringLiteral("held conversion of \"%1\": %2, reference %3")
+                               .arg(QString::fromStdString(text))
+                               .arg(held ? QString::number(*held) : QStringLiteral("none"))
+                               .arg(heldRef ? QString::number(*heldRef) : QStringLiteral("none"))));
         const auto leading = LeadingNumber(text);
         const auto leadingRef = ReferenceLeading(text);
         if (leading.has_value() != leadingRef.has_value() || (leading && *leading != *leadingRef))
-            QFAIL(qPrintable(QStringLiteral("leading-number conversion of \"%1\": %2, reference %3")
-                                 .arg(QString::fromStdString(text))
-                                 .arg(leading ? QString::number(*leading) : QStringLiteral("none"))
-                                 .arg(leadingRef ? QString::number(*leadingRef)
-                                                 : QStringLiteral("none"))));
+            QFAIL(qPrintable(
+                QStringLiteral("leading-number conversion of \"%1\": %2, reference %3")
+                    .arg(QString::fromStdString(text))
+                    .arg(leading ? QString::number(*leading) : QStringLiteral("none"))
+                    .arg(leadingRef ? QString::number(*leadingRef) : QStringLiteral("none"))));
         heldValues += held.has_value();
         leadingValues += leading.has_value();
     }
@@ -228,8 +228,9 @@ void NumberTextTest::agreesWithReference() {
 
 void NumberTextTest::boxNumbers_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("held");   // what a held box gives: a number or why none
-    QTest::addColumn<QString>("direct"); // what a direct box gives: the 16 bits written, or why none
+    QTest::addColumn<QString>("held"); // what a held box gives: a number or why none
+    QTest::addColumn<QString>(
+        "direct"); // what a direct box gives: the 16 bits written, or why none
     auto row = [](const char* name, const char* text, const char* held, const char* direct) {
         QTest::newRow(name) << QByteArray(text) << QString::fromLatin1(held)
                             << QString::fromLatin1(direct);
@@ -261,10 +262,14 @@ void NumberTextTest::boxNumbers() {
     QFETCH(QString, direct);
     auto say = [](velmor::BoxText kind, qint64 value) {
         switch (kind) {
-        case velmor::BoxText::Number: return QString::number(value);
-        case velmor::BoxText::Empty: return QStringLiteral("empty");
-        case velmor::BoxText::NotANumber: return QStringLiteral("not a number");
-        case velmor::BoxText::OutOfRange: return QStringLiteral("out of range");
+        case velmor::BoxText::Number:
+            return QString::number(value);
+        case velmor::BoxText::Empty:
+            return QStringLiteral("empty");
+        case velmor::BoxText::NotANumber:
+            return QStringLiteral("not a number");
+        case velmor::BoxText::OutOfRange:
+            return QStringLiteral("out of range");
         }
         return QString();
     };

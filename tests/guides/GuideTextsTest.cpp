@@ -4,8 +4,8 @@
 #include "guides/GuideTexts.h"
 
 #include "guides/GeneralsGuidePanel.h"
-#include "ui/Look.h"
 #include "guides/PickupGuidePanel.h"
+#include "ui/Look.h"
 
 #include <QCryptographicHash>
 #include <QPlainTextEdit>
@@ -440,15 +440,20 @@ void GuideTextsTest::everyTextIsPinnedByteForByte_data() {
     QTest::addColumn<int>("bytes");
     QTest::addColumn<QByteArray>("sha256");
     QTest::newRow("魏") << GuideText::Wei << 5757
-                       << QByteArray("18d30dd946d3b14d4739c2ba9b31cf21087ce73aea2cc1f33460d11335e623c9");
+                        << QByteArray(
+                               "18d30dd946d3b14d4739c2ba9b31cf21087ce73aea2cc1f33460d11335e623c9");
     QTest::newRow("蜀") << GuideText::Shu << 7060
-                       << QByteArray("d7c4bd4499b5cd9e11fc0a95d8c11465078bac38e4728c8a7a33917b172b0107");
+                        << QByteArray(
+                               "d7c4bd4499b5cd9e11fc0a95d8c11465078bac38e4728c8a7a33917b172b0107");
     QTest::newRow("吴") << GuideText::Wu << 6833
-                       << QByteArray("70f86ef011d57f57154ba1c4e82e6b43fc4ccea5c00f0999a8c91839f751d037");
-    QTest::newRow("其他") << GuideText::Others << 7195
-                        << QByteArray("adba82adeebadab726a48c117d4c7e2e39d45a2e6f55680ca599902ac2295906");
-    QTest::newRow("pick-up") << GuideText::Pickup << 2619
-                             << QByteArray("54de0330467db086272f22ab0ef430ebdbbe97a0d35fadb6c169bf4887b9f32c");
+                        << QByteArray(
+                               "70f86ef011d57f57154ba1c4e82e6b43fc4ccea5c00f0999a8c91839f751d037");
+    QTest::newRow("其他")
+        << GuideText::Others << 7195
+        << QByteArray("adba82adeebadab726a48c117d4c7e2e39d45a2e6f55680ca599902ac2295906");
+    QTest::newRow("pick-up")
+        << GuideText::Pickup << 2619
+        << QByteArray("54de0330467db086272f22ab0ef430ebdbbe97a0d35fadb6c169bf4887b9f32c");
 }
 
 void GuideTextsTest::everyTextIsPinnedByteForByte() {
@@ -501,8 +506,9 @@ void GuideTextsTest::pagesAreLaidOutAndColoured() {
     }
     QCOMPARE(generals.guideBox()->geometry(), TwRect(0, 240, 4815, 3375));
     QCOMPARE(pickup.guideBox()->geometry(), TwRect(0, 0, 4815, 3615));
-    for (QPlainTextEdit* store : {generals.storeBox(GuideText::Wei), generals.storeBox(GuideText::Shu),
-                                   generals.storeBox(GuideText::Wu), generals.storeBox(GuideText::Others)})
+    for (QPlainTextEdit* store :
+         {generals.storeBox(GuideText::Wei), generals.storeBox(GuideText::Shu),
+          generals.storeBox(GuideText::Wu), generals.storeBox(GuideText::Others)})
         QVERIFY(!store->isVisible());
 
     const QColor cyan(0, 255, 255);
@@ -558,7 +564,8 @@ void GuideTextsTest::factionButtonsReplaceTheWholeGuide() {
         QCOMPARE(guide->document()->firstBlock().text(), QString::fromUtf8(f.firstLine));
     }
     // The stores themselves never change.
-    QCOMPARE(panel.storeBox(GuideText::Others)->toPlainText(), AsShown(StoredText(GuideText::Others)));
+    QCOMPARE(panel.storeBox(GuideText::Others)->toPlainText(),
+             AsShown(StoredText(GuideText::Others)));
 }
 
 void GuideTextsTest::pickupPageShowsItsText() {

@@ -10,7 +10,9 @@
 using namespace velmor::hotkeys;
 
 // The page is a resource of a static library: it has to be pulled in by name.
-static void LoadHomePage() { Q_INIT_RESOURCE(web); }
+static void LoadHomePage() {
+    Q_INIT_RESOURCE(web);
+}
 
 class HotkeyDocsTest : public QObject {
     Q_OBJECT

@@ -6,24 +6,22 @@
 
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
-#include "link/GameLink.h"
 #include "hotkeys/GlobalHotkeys.h"
+#include "hotkeys/X11Hotkeys.h"
+#include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
 #include "support/SimGame.h"
-#include "hotkeys/X11Hotkeys.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
 #include <memory>
 #include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 using namespace velmor;
 using velmor::hotkeys::Hotkey;
@@ -38,7 +36,8 @@ bool Xdo(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForFinished(10000) || p.exitCode() != 0) {
-        qWarning("xdotool %s: %s", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+        qWarning("xdotool %s: %s", qPrintable(args.join(' ')),
+                 p.readAllStandardError().constData());
         return false;
     }
     return true;
@@ -130,7 +129,7 @@ class HotkeysEndToEnd : public QObject {
     std::unique_ptr<QWidget> host;
     AttributePanel* panel = nullptr;
     std::unique_ptr<X11Hotkeys> keys;
-    QStringList said;   // the keys' diagnostics
+    QStringList said;      // the keys' diagnostics
     QList<Hotkey> presses; // the keys' calls, in order
 
     const std::uint32_t life = L::RecordField(0, L::Field::LifeCur);
@@ -218,7 +217,8 @@ private slots:
         QTest::addColumn<QStringList>("locks");
         QTest::newRow("NumLock") << QStringList{QStringLiteral("Num_Lock")};
         QTest::newRow("CapsLock") << QStringList{QStringLiteral("Caps_Lock")};
-        QTest::newRow("both") << QStringList{QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")};
+        QTest::newRow("both") << QStringList{QStringLiteral("Num_Lock"),
+                                             QStringLiteral("Caps_Lock")};
     }
     void lockKeysMakeNoDifference() {
         QFETCH(QStringList, locks);
@@ -278,7 +278,8 @@ private slots:
         Grabber other("h");
         QCOMPARE(other.line(), QByteArray("grabbed"));
         startKeys();
-        QCOMPARE(said, QStringList{QString::fromStdString(hotkeys::TakenMessage(Hotkey::HoldAgain))});
+        QCOMPARE(said,
+                 QStringList{QString::fromStdString(hotkeys::TakenMessage(Hotkey::HoldAgain))});
         QVERIFY(!keys->Holds(Hotkey::HoldAgain));
         QVERIFY(keys->Holds(Hotkey::StopAll));
 
@@ -327,7 +328,8 @@ private slots:
         velmor.setProcessChannelMode(QProcess::SeparateChannels);
         velmor.start(QStringLiteral(VELMOR_PATH));
         QVERIFY(velmor.waitForStarted(10000));
-        const QByteArray message = QByteArray::fromStdString(hotkeys::TakenMessage(Hotkey::HoldAgain));
+        const QByteArray message =
+            QByteArray::fromStdString(hotkeys::TakenMessage(Hotkey::HoldAgain));
         QByteArray err;
         QElapsedTimer clock;
         clock.start();

@@ -4,14 +4,12 @@
 //
 //     KeyGrabber h
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '\0' || argv[1][1] != '\0') {
@@ -25,7 +23,8 @@ int main(int argc, char** argv) {
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, static_cast<xcb_keysym_t>(argv[1][0]));
+    xcb_keycode_t* codes =
+        xcb_key_symbols_get_keycode(symbols, static_cast<xcb_keysym_t>(argv[1][0]));
     bool ok = codes && codes[0] != XCB_NO_SYMBOL;
     for (xcb_keycode_t* k = codes; ok && *k != XCB_NO_SYMBOL; ++k) {
         // Only the plain combination, as a program that does not care about lock keys would.

@@ -3,6 +3,7 @@
 // a slot's quantity read and written.
 
 #include "items/Inventory.h"
+
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
 #include "support/AccessText.h"
@@ -26,8 +27,10 @@ struct InventoryFixture {
         game.poke(L::InvCount, static_cast<std::uint32_t>(count), 2);
         for (int i = 0; i < filled; ++i) {
             game.poke(L::InventorySlot(L::InvCodeB, i), static_cast<std::uint32_t>(i & 0xFF), 1);
-            game.poke(L::InventorySlot(L::InvCodeB, i) + 1, static_cast<std::uint32_t>((100 + i) & 0xFF), 1);
-            game.poke(L::InventorySlot(L::InvQty, i), static_cast<std::uint32_t>((10 + i) & 0xFF), 2);
+            game.poke(L::InventorySlot(L::InvCodeB, i) + 1,
+                      static_cast<std::uint32_t>((100 + i) & 0xFF), 1);
+            game.poke(L::InventorySlot(L::InvQty, i), static_cast<std::uint32_t>((10 + i) & 0xFF),
+                      2);
         }
     }
 };
@@ -49,7 +52,7 @@ private slots:
 void InventoryTest::read_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("failure"); // 0 none, 1 no game, 2 count, 3 codes, 4 quantities
-    QTest::addColumn<int>("listed");   // -1: nothing read
+    QTest::addColumn<int>("listed");  // -1: nothing read
     QTest::newRow("three slots") << 3 << 0 << 3;
     QTest::newRow("empty") << 0 << 0 << 0;
     QTest::newRow("beyond the arrays: what they hold") << 700 << 0 << L::InventoryCapacity;
@@ -66,10 +69,18 @@ void InventoryTest::read() {
     InventoryFixture f;
     f.seed(count, std::min(count, L::InventoryCapacity));
     switch (failure) {
-    case 1: f.game.stop(); break;
-    case 2: f.game.makeUnreadable(L::InvCount, 2); break;
-    case 3: f.game.makeUnreadable(L::InventorySlot(L::InvCodeB, 2) + 1, 1); break;
-    case 4: f.game.makeUnreadable(L::InventorySlot(L::InvQty, 1), 1); break;
+    case 1:
+        f.game.stop();
+        break;
+    case 2:
+        f.game.makeUnreadable(L::InvCount, 2);
+        break;
+    case 3:
+        f.game.makeUnreadable(L::InventorySlot(L::InvCodeB, 2) + 1, 1);
+        break;
+    case 4:
+        f.game.makeUnreadable(L::InventorySlot(L::InvQty, 1), 1);
+        break;
     }
     const auto contents = f.inventory.Read();
     QCOMPARE(contents.has_value(), listed >= 0);
@@ -94,7 +105,8 @@ void InventoryTest::addableCount_data() {
     QTest::addColumn<int>("failure"); // 0 none, 1 no game, 2 count unreadable
     QTest::addColumn<int>("addable"); // -1: no add
     QTest::newRow("empty inventory") << 0 << 0 << 0;
-    QTest::newRow("one below the limit") << L::InventoryAddLimit - 1 << 0 << L::InventoryAddLimit - 1;
+    QTest::newRow("one below the limit")
+        << L::InventoryAddLimit - 1 << 0 << L::InventoryAddLimit - 1;
     QTest::newRow("at the limit") << L::InventoryAddLimit << 0 << -1;
     QTest::newRow("beyond the limit") << 500 << 0 << -1;
     QTest::newRow("no game") << 3 << 1 << -1;

@@ -3,15 +3,15 @@
 // inventory moves. The inventory is read where the game itself keeps it, so an editor address
 // that is off shows. Needs an X display (on Linux, and for Wine).
 
-#include "link/GameLink.h"
 #include "data/ItemCatalogue.h"
+#include "data/StatusCaptions.h"
 #include "items/ItemPanel.h"
+#include "link/GameLink.h"
 #include "link/PlatformBackend.h"
+#include "support/SimGame.h"
+#include "tks-sim/GameAddresses.h"
 #include "ui/ListBox.h"
 #include "ui/TypedLengthEdit.h"
-#include "tks-sim/GameAddresses.h"
-#include "support/SimGame.h"
-#include "data/StatusCaptions.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +104,8 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("楼船")));
         QCOMPARE(panel->inventoryNames()->rows(), names);
         QCOMPARE(panel->inventoryQuantities()->rows(), quantities);
-        QCOMPARE(panel->inventoryTotal()->text(), QStringLiteral("包裹物品列表：一共%1件").arg(count));
+        QCOMPARE(panel->inventoryTotal()->text(),
+                 QStringLiteral("包裹物品列表：一共%1件").arg(count));
     }
 
     void addAppendsAndWritesOnlyTheNewSlot() {
@@ -148,16 +149,14 @@ private slots:
     void changeWritesOnlyTheQuantityByte() {
         panel->RefreshInventory();
         Click(panel->inventoryNames(), 3);
-        QCOMPARE(panel->changeQuantityBox()->text(),
-                 QString::number(sim.get(G::Quantity(3), 1)));
+        QCOMPARE(panel->changeQuantityBox()->text(), QString::number(sim.get(G::Quantity(3), 1)));
         const auto before = inventoryBytes();
         const std::uint32_t old = before.at(G::Quantity(3));
         const std::uint32_t value = old == 12 ? 13 : 12;
         panel->changeQuantityBox()->setText(QString::number(value));
         QTest::mouseClick(panel->changeButton(), Qt::LeftButton);
         QCOMPARE(panel->title(), captions::ItemChangeOk);
-        const std::map<std::uint32_t, std::uint32_t> expected{
-            {G::Quantity(3), value}};
+        const std::map<std::uint32_t, std::uint32_t> expected{{G::Quantity(3), value}};
         QVERIFY(changed(before, inventoryBytes()) == expected);
         QCOMPARE(panel->inventoryQuantities()->text(3), QString::number(value));
         QCOMPARE(panel->inventoryNames()->ListIndex(), -1);

@@ -3,24 +3,24 @@
 
 #include "items/ItemPanel.h"
 
+#include "data/ItemCatalogue.h"
+#include "data/StatusCaptions.h"
+#include "link/GameLink.h"
+#include "link/MemoryLayout.h"
 #include "support/AccessText.h"
 #include "support/FakeGame.h"
 #include "support/Keyboard.h"
-#include "link/GameLink.h"
-#include "data/ItemCatalogue.h"
 #include "ui/ListBox.h"
-#include "ui/TypedLengthEdit.h"
 #include "ui/Look.h"
-#include "link/MemoryLayout.h"
-#include "data/StatusCaptions.h"
+#include "ui/TypedLengthEdit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -246,14 +246,15 @@ void ItemPanelTest::tabGoesFromEachQuantityToItsButton() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != panel->catalogueList());
-    QCOMPARE(order, (QStringList{"List1", "List2", "List3", "txtwpsl", "cmdwpzj", "txtwpsl1",
-                                 "cmdwpxg"}));
+    QCOMPARE(order,
+             (QStringList{"List1", "List2", "List3", "txtwpsl", "cmdwpzj", "txtwpsl1", "cmdwpxg"}));
 }
 
 void ItemPanelTest::listsChooseNothingOnFocus() {
     seed({{0, 0, 1}, {1, 0, 2}});
     panel->RefreshInventory();
-    for (ListBox* list : {panel->catalogueList(), panel->inventoryNames(), panel->inventoryQuantities()}) {
+    for (ListBox* list :
+         {panel->catalogueList(), panel->inventoryNames(), panel->inventoryQuantities()}) {
         QVERIFY(GiveKeyboard(list, Qt::TabFocusReason));
         QCOMPARE(list->currentIndex().row(), -1);
         QCOMPARE(list->ListIndex(), -1);
@@ -268,7 +269,7 @@ void ItemPanelTest::listsChooseNothingOnFocus() {
 }
 
 void ItemPanelTest::choiceCannotBeTakenAway_data() {
-    QTest::addColumn<int>("list"); // 1 the catalogue, 2 the inventory
+    QTest::addColumn<int>("list");   // 1 the catalogue, 2 the inventory
     QTest::addColumn<bool>("space"); // Ctrl+Space instead of Ctrl+click
     QTest::newRow("catalogue, Ctrl+click") << 1 << false;
     QTest::newRow("catalogue, Ctrl+Space") << 1 << true;
@@ -363,7 +364,8 @@ void ItemPanelTest::refreshListsSlots() {
     panel->RefreshInventory();
     QCOMPARE(panel->inventoryNames()->rows(), names);
     QCOMPARE(panel->inventoryQuantities()->rows(), quantities);
-    QCOMPARE(panel->inventoryTotal()->text(), QStringLiteral("包裹物品列表：一共%1件").arg(names.size()));
+    QCOMPARE(panel->inventoryTotal()->text(),
+             QStringLiteral("包裹物品列表：一共%1件").arg(names.size()));
     QVERIFY(panel->inventoryTotal()->width() >= panel->inventoryTotal()->sizeHint().width());
     QCOMPARE(game->writes().size(), 0u);
 }
@@ -443,10 +445,8 @@ void ItemPanelTest::addWrites_data() {
         << 255 << 7 << "5" << AddWrites(255, 7, 5) << captions::ItemAddOk << 8;
     QTest::newRow("count 332, the last slot")
         << 332 << 40 << "1" << AddWrites(332, 40, 1) << captions::ItemAddOk << 41;
-    QTest::newRow("count 333") << 333 << 40 << "1" << QStringList{} << captions::ItemAddFull
-                               << 40;
-    QTest::newRow("count 600") << 600 << 40 << "1" << QStringList{} << captions::ItemAddFull
-                               << 40;
+    QTest::newRow("count 333") << 333 << 40 << "1" << QStringList{} << captions::ItemAddFull << 40;
+    QTest::newRow("count 600") << 600 << 40 << "1" << QStringList{} << captions::ItemAddFull << 40;
     QTest::newRow("last entry stays chosen")
         << 4 << 333 << "2" << AddWrites(4, 333, 2) << captions::ItemAddOk << 333;
     QTest::newRow("-1 writes 255")
@@ -456,8 +456,7 @@ void ItemPanelTest::addWrites_data() {
     QTest::newRow("quantity without a number")
         << 1 << 122 << "ab" << QStringList{} << captions::ItemAddQuantityNotNumber << 122;
     QTest::newRow("a sign alone") << 1 << 122 << "-" << QStringList{}
-                                  << captions::ItemAddQuantityNotNumber
-                                  << 122;
+                                  << captions::ItemAddQuantityNotNumber << 122;
     QTest::newRow("a number, then a letter")
         << 1 << 122 << "7x" << AddWrites(1, 122, 7) << captions::ItemAddOk << 123;
     QTest::newRow("nothing chosen: first entry chosen")
@@ -467,12 +466,12 @@ void ItemPanelTest::addWrites_data() {
         << 1 << 122 << "255" << AddWrites(1, 122, 255) << captions::ItemAddOk << 123;
     QTest::newRow("256 is no 0") << 1 << 122 << "256" << QStringList{}
                                  << captions::ItemAddQuantityOutOfRange << 122;
-    QTest::newRow("-128 is 128")
-        << 1 << 122 << "-128" << AddWrites(1, 122, 128) << captions::ItemAddOk << 123;
-    QTest::newRow("-129 is refused") << 1 << 122 << "-129" << QStringList{}
-                                     << captions::ItemAddQuantityOutOfRange << 122;
-    QTest::newRow("255.5 rounds to 256, refused") << 1 << 122 << "255.5" << QStringList{}
-                                                  << captions::ItemAddQuantityOutOfRange << 122;
+    QTest::newRow("-128 is 128") << 1 << 122 << "-128" << AddWrites(1, 122, 128)
+                                 << captions::ItemAddOk << 123;
+    QTest::newRow("-129 is refused")
+        << 1 << 122 << "-129" << QStringList{} << captions::ItemAddQuantityOutOfRange << 122;
+    QTest::newRow("255.5 rounds to 256, refused")
+        << 1 << 122 << "255.5" << QStringList{} << captions::ItemAddQuantityOutOfRange << 122;
     QTest::newRow("a number beyond any count")
         << 1 << 122 << "99999999999999999999" << QStringList{}
         << captions::ItemAddQuantityOutOfRange << 122;
@@ -600,10 +599,10 @@ void ItemPanelTest::change_data() {
                                 << "4";
     QTest::newRow("text without a number")
         << 3 << "ab" << 0 << QStringList{} << captions::ItemChangeQuantityNotNumber << "4";
-    QTest::newRow("256 is no 0")
-        << 3 << "256" << 0 << QStringList{} << captions::ItemChangeQuantityOutOfRange << "4";
-    QTest::newRow("write refused") << 3 << "12" << 1 << qty3(12) << captions::ItemChangeFailed
-                                   << "4";
+    QTest::newRow("256 is no 0") << 3 << "256" << 0 << QStringList{}
+                                 << captions::ItemChangeQuantityOutOfRange << "4";
+    QTest::newRow("write refused")
+        << 3 << "12" << 1 << qty3(12) << captions::ItemChangeFailed << "4";
     QTest::newRow("no game") << 3 << "12" << 2 << QStringList{} << captions::ItemChangeFailed
                              << "4";
     QTest::newRow("quantity unreadable when chosen")
@@ -666,10 +665,9 @@ void ItemPanelTest::boxContents_data() {
             const QString captionsAdd[] = {captions::ItemAddOk, captions::ItemAddNoQuantity,
                                            captions::ItemAddQuantityNotNumber,
                                            captions::ItemAddQuantityOutOfRange};
-            const QString captionsChange[] = {captions::ItemChangeOk,
-                                              captions::ItemChangeNoQuantity,
-                                              captions::ItemChangeQuantityNotNumber,
-                                              captions::ItemChangeQuantityOutOfRange};
+            const QString captionsChange[] = {
+                captions::ItemChangeOk, captions::ItemChangeNoQuantity,
+                captions::ItemChangeQuantityNotNumber, captions::ItemChangeQuantityOutOfRange};
             QTest::addRow("%s, %s", add ? "add" : "change", name)
                 << add << how << input << shown << written
                 << (add ? captionsAdd : captionsChange)[problem] << notice;
@@ -766,9 +764,12 @@ void ItemPanelTest::inventoryChoiceAlignsQuantities() {
     QTRY_VERIFY(panel->inventoryNames()->verticalScrollBar()->maximum() > 3);
     QTRY_VERIFY(panel->inventoryQuantities()->verticalScrollBar()->maximum() > 3);
     panel->inventoryNames()->setTopIndex(3);
-    panel->inventoryQuantities()->setTopIndex(0); // out of step, as if the user had scrolled List3 alone
+    panel->inventoryQuantities()->setTopIndex(
+        0); // out of step, as if the user had scrolled List3 alone
     QTest::mouseClick(panel->inventoryNames()->viewport(), Qt::LeftButton, {},
-                      panel->inventoryNames()->visualRect(panel->inventoryNames()->model()->index(5, 0)).center());
+                      panel->inventoryNames()
+                          ->visualRect(panel->inventoryNames()->model()->index(5, 0))
+                          .center());
     QCOMPARE(panel->inventoryNames()->ListIndex(), 5);
     QCOMPARE(panel->inventoryQuantities()->ListIndex(), 5);
     QCOMPARE(panel->inventoryNames()->TopIndex(), 3);
@@ -811,7 +812,8 @@ void ItemPanelTest::scrollingKeepsQuantitiesLevel() {
     panel->inventoryQuantities()->setTopIndex(2);
     // Sent to the window as the windowing system would: moving the real pointer reaches whatever
     // window lies on top there, which may be another test's when tests share a display.
-    QTest::mouseMove(panel->windowHandle(), panel->inventoryNames()->viewport()->mapTo(panel.get(), QPoint(10, 10)));
+    QTest::mouseMove(panel->windowHandle(),
+                     panel->inventoryNames()->viewport()->mapTo(panel.get(), QPoint(10, 10)));
     QTRY_COMPARE(panel->inventoryQuantities()->TopIndex(), 17);
     // Level row by row, not only at the top: each quantity sits beside its name, though the
     // names are CJK text and the quantities digits in another font.

@@ -7,8 +7,8 @@
 #include "link/MemoryLayout.h"
 
 #include <array>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
@@ -131,10 +131,12 @@ public:
         if (pid_ > 0 && rights.userNamespace == Namespace::MadeByRoot) {
             // The user's ids, and only those, mapped to themselves in root's new namespace.
             const std::string dir = "/proc/" + std::to_string(pid_) + "/";
-            const std::string uid = std::to_string(rights.uid) + " " + std::to_string(rights.uid) + " 1\n";
+            const std::string uid =
+                std::to_string(rights.uid) + " " + std::to_string(rights.uid) + " 1\n";
             char byte = 0;
-            const bool made = ::read(unshared[0], &byte, 1) == 1 && WriteFile(dir + "uid_map", uid) &&
-                              WriteFile(dir + "gid_map", uid) && ::write(mapped[1], &byte, 1) == 1;
+            const bool made = ::read(unshared[0], &byte, 1) == 1 &&
+                              WriteFile(dir + "uid_map", uid) && WriteFile(dir + "gid_map", uid) &&
+                              ::write(mapped[1], &byte, 1) == 1;
             if (!made)
                 ::kill(pid_, SIGKILL);
         }

@@ -1,9 +1,10 @@
 // GameLink against the fake game: attaching, the byte order and widths of reads and writes,
 // the handle's life across a game that ends and starts again, and what never reaches the game.
 
-#include "support/FakeGame.h"
 #include "link/GameLink.h"
+
 #include "link/MemoryLayout.h"
+#include "support/FakeGame.h"
 
 #include <QTest>
 #include <array>
@@ -136,13 +137,15 @@ private slots:
             QCOMPARE(link->ReadGameMemory(L::Money, 2), attached ? 4242u : 0u);
             QCOMPARE(link->lastRefusal(), told);
         }
-        const std::vector<OpenRefusal> expected =
-            told == OpenRefusal::None ? std::vector<OpenRefusal>{} : std::vector<OpenRefusal>(2, told);
+        const std::vector<OpenRefusal> expected = told == OpenRefusal::None
+                                                      ? std::vector<OpenRefusal>{}
+                                                      : std::vector<OpenRefusal>(2, told);
         QCOMPARE(heard, expected); // once per attach
         // The backend is asked to explain the told refusal only, once per attach.
         const std::vector<std::uint32_t> asked =
-            explained < 0 ? std::vector<std::uint32_t>{}
-                          : std::vector<std::uint32_t>(2, pids[static_cast<std::size_t>(explained)]);
+            explained < 0
+                ? std::vector<std::uint32_t>{}
+                : std::vector<std::uint32_t>(2, pids[static_cast<std::size_t>(explained)]);
         QCOMPARE(game->explained(), asked);
     }
 

@@ -4,19 +4,19 @@
 // Needs an X display.
 
 #include "ForwardingBackend.h"
+#include "Spawned.h"
 #include "items/Inventory.h"
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
-#include "tks-sim/GameAddresses.h"
 #include "link/MemoryLayout.h"
-#include "window/ProcessAdvice.h"
 #include "support/SimGame.h"
-#include "Spawned.h"
+#include "tks-sim/GameAddresses.h"
+#include "window/ProcessAdvice.h"
 
 #include <QTest>
-#include <fstream>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +52,8 @@ public:
 // The children of a process, from /proc.
 std::vector<std::uint32_t> Children(std::int64_t pid) {
     std::vector<std::uint32_t> out;
-    std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
     for (std::uint32_t child; list >> child;)
         out.push_back(child);
     return out;
@@ -65,8 +66,9 @@ class LinkEndToEnd : public QObject {
 
     SimGame sim{{QStringLiteral("--seed"), QStringLiteral("7")}};
     std::vector<std::string> diagnostics;
-    LinuxProcessBackend backend{
-        [this](const mdlvr::RefusedProcess& r) { diagnostics.push_back(velmor::notices::Advice(r)); }};
+    LinuxProcessBackend backend{[this](const mdlvr::RefusedProcess& r) {
+        diagnostics.push_back(velmor::notices::Advice(r));
+    }};
     GameLink link{backend};
 
 private slots:
@@ -154,8 +156,7 @@ private slots:
         QTest::addColumn<quint32>("game");
         QTest::addColumn<quint32>("value");
         QTest::addColumn<int>("width");
-        QTest::newRow("width 1 of 300 writes 0x2C")
-            << quint32(L::Wisdom) << G::Wisdom << 300u << 1;
+        QTest::newRow("width 1 of 300 writes 0x2C") << quint32(L::Wisdom) << G::Wisdom << 300u << 1;
         QTest::newRow("width 2") << quint32(L::Money) << G::Money << 0xBEEFu << 2;
         QTest::newRow("width 2 of -1 writes FF FF")
             << quint32(L::Courage) << G::Courage << 0xFFFFFFFFu << 2;
@@ -339,8 +340,10 @@ private slots:
         GameLink boxedLink(recording);
         QVERIFY(boxedLink.AttachGame());
         QCOMPARE(recording.opened, std::vector<std::uint32_t>{real});
-        const QByteArray money = boxed.command(QByteArray("get 0x") + QByteArray::number(L::Money, 16) + " 2");
-        QCOMPARE(QByteArray("ok ") + QByteArray::number(boxedLink.ReadGameMemory(L::Money, 2)), money);
+        const QByteArray money =
+            boxed.command(QByteArray("get 0x") + QByteArray::number(L::Money, 16) + " 2");
+        QCOMPARE(QByteArray("ok ") + QByteArray::number(boxedLink.ReadGameMemory(L::Money, 2)),
+                 money);
         QVERIFY(boxedLink.WriteGameMemory(L::Money, 2468, 2));
         QCOMPARE(boxed.command(QByteArray("get 0x") + QByteArray::number(L::Money, 16) + " 2"),
                  QByteArray("ok 2468"));

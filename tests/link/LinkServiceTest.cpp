@@ -5,9 +5,10 @@
 // no request gets a refusal and the service goes on; and the service ends, closing what it
 // opened, when the window's end closes.
 
+#include "link/LinkService.h"
+
 #include "ChildGame.h"
 #include "link/GameLink.h"
-#include "link/LinkService.h"
 #include "link/LinkWire.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
@@ -33,7 +34,9 @@ public:
     std::vector<std::uint32_t> FindWindowProcesses(std::string_view) override { return pids_; }
     ProcessHandle OpenProcess(std::uint32_t) override { return 0; }
     bool ReadMemory(ProcessHandle, std::uint32_t, void*, std::size_t) override { return false; }
-    bool WriteMemory(ProcessHandle, std::uint32_t, const void*, std::size_t) override { return false; }
+    bool WriteMemory(ProcessHandle, std::uint32_t, const void*, std::size_t) override {
+        return false;
+    }
     void CloseProcess(ProcessHandle) override {}
 
 private:
@@ -49,7 +52,8 @@ public:
         if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
             return;
         service_ = ends[0];
-        window_ = std::make_unique<ServiceBackend>(ends[1], std::make_unique<Lookup>(std::move(found)));
+        window_ =
+            std::make_unique<ServiceBackend>(ends[1], std::make_unique<Lookup>(std::move(found)));
         thread_ = std::thread([this, &backend] { ServeLink(service_, backend); });
     }
     ~Served() { close(); }
@@ -70,7 +74,9 @@ private:
     std::thread thread_;
 };
 
-LinkUser Self() { return {::getuid(), ::getgid()}; }
+LinkUser Self() {
+    return {::getuid(), ::getgid()};
+}
 
 // A service on a thread and the raw window end of its socket: datagrams as the test makes them.
 class RawServed {
@@ -136,24 +142,25 @@ private slots:
         QVERIFY(game.ok());
         LinuxProcessBackend real([](const RefusedProcess&) {}, {}, Self());
         // A window of another program titled "TKS" listed first is skipped.
-        Served served(real, {static_cast<std::uint32_t>(::getpid()), static_cast<std::uint32_t>(game.pid())});
+        Served served(
+            real, {static_cast<std::uint32_t>(::getpid()), static_cast<std::uint32_t>(game.pid())});
         {
-        GameLink link(served.window());
-        QVERIFY(link.AttachGame());
-        QCOMPARE(link.ReadGameMemory(L::Money, 2), std::uint32_t(ChildGame::SeededMoney));
-        QVERIFY(link.WriteGameMemory(L::Money, 4321, 2));
-        QCOMPARE(game.money(), std::uint16_t(4321));
-        // A block longer than one message comes in parts, whole.
-        std::vector<std::uint8_t> block(L::InventoryRegion.last - L::InventoryRegion.first + 1);
-        QVERIFY(link.ReadGameBlock(L::InventoryRegion.first, block));
-        const std::vector<std::uint8_t> memory = game.memory();
-        QVERIFY(std::equal(block.begin(), block.end(),
-                           memory.begin() + (L::InventoryRegion.first - ChildGame::Base)));
-        std::vector<std::uint8_t> records(40000);
-        QVERIFY(link.ReadGameBlock(L::CharacterRecord, records));
-        QVERIFY(std::equal(records.begin(), records.end(),
-                           memory.begin() + (L::CharacterRecord - ChildGame::Base)));
-        QCOMPARE(real.openHandles(), 1);
+            GameLink link(served.window());
+            QVERIFY(link.AttachGame());
+            QCOMPARE(link.ReadGameMemory(L::Money, 2), std::uint32_t(ChildGame::SeededMoney));
+            QVERIFY(link.WriteGameMemory(L::Money, 4321, 2));
+            QCOMPARE(game.money(), std::uint16_t(4321));
+            // A block longer than one message comes in parts, whole.
+            std::vector<std::uint8_t> block(L::InventoryRegion.last - L::InventoryRegion.first + 1);
+            QVERIFY(link.ReadGameBlock(L::InventoryRegion.first, block));
+            const std::vector<std::uint8_t> memory = game.memory();
+            QVERIFY(std::equal(block.begin(), block.end(),
+                               memory.begin() + (L::InventoryRegion.first - ChildGame::Base)));
+            std::vector<std::uint8_t> records(40000);
+            QVERIFY(link.ReadGameBlock(L::CharacterRecord, records));
+            QVERIFY(std::equal(records.begin(), records.end(),
+                               memory.begin() + (L::CharacterRecord - ChildGame::Base)));
+            QCOMPARE(real.openHandles(), 1);
         }
         // A process the window leaves open is closed by the service when the window's end goes.
         const auto pid = static_cast<std::uint32_t>(game.pid());
@@ -174,7 +181,8 @@ private slots:
         const auto pid = static_cast<std::uint32_t>(game.pid());
         LinuxProcessBackend mine([](const RefusedProcess&) {}, {}, Self());
         // The same game, for a service serving another user.
-        LinuxProcessBackend theirs([](const RefusedProcess&) {}, {}, LinkUser{::getuid() + 1, ::getgid()});
+        LinuxProcessBackend theirs([](const RefusedProcess&) {}, {},
+                                   LinkUser{::getuid() + 1, ::getgid()});
         Served served(mine, {}), served2(theirs, {});
         struct Case {
             ServiceBackend& window;
@@ -268,7 +276,8 @@ private slots:
         const QByteArray money = raw.ask(Datagram(read));
         QCOMPARE(money.size(), int(sizeof(wire::Reply) + 2));
         QVERIFY(ReplyOf(money).ok);
-        QCOMPARE(std::uint8_t(money[int(sizeof(wire::Reply))]), std::uint8_t(ChildGame::SeededMoney & 0xFF));
+        QCOMPARE(std::uint8_t(money[int(sizeof(wire::Reply))]),
+                 std::uint8_t(ChildGame::SeededMoney & 0xFF));
         QCOMPARE(real.openHandles(), 1);
         // The end of the socket ends the service, which closes what it opened.
         raw.close();
@@ -278,7 +287,8 @@ private slots:
 
     // An open refused by the service's backend reaches the window with its reason.
     void refusalReachesTheWindow() {
-        LinuxProcessBackend real([](const RefusedProcess&) {}, {}, LinkUser{::geteuid(), ::getegid()});
+        LinuxProcessBackend real([](const RefusedProcess&) {}, {},
+                                 LinkUser{::geteuid(), ::getegid()});
         Served served(real, {static_cast<std::uint32_t>(::getpid())}); // no game memory here
         GameLink link(served.window());
         QVERIFY(!link.AttachGame());
@@ -290,7 +300,8 @@ private slots:
         int ends[2];
         QCOMPARE(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
         ::close(ends[0]);
-        ServiceBackend window(ends[1], std::make_unique<Lookup>(std::vector<std::uint32_t>{static_cast<std::uint32_t>(::getpid())}));
+        ServiceBackend window(ends[1], std::make_unique<Lookup>(std::vector<std::uint32_t>{
+                                           static_cast<std::uint32_t>(::getpid())}));
         GameLink link(window);
         QVERIFY(!link.AttachGame());
         QCOMPARE(window.OpenProcess(static_cast<std::uint32_t>(::getpid())), ProcessHandle(0));

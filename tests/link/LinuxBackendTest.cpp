@@ -24,8 +24,8 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -52,8 +52,8 @@ private:
 // Sets or clears an environment variable for the lifetime of the object.
 class EnvSetting {
 public:
-    EnvSetting(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)),
-        had_(qEnvironmentVariableIsSet(name)) {
+    EnvSetting(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
         if (value.isNull())
             qunsetenv(name);
         else
@@ -117,7 +117,8 @@ private slots:
         for (const char* remedy : {"velmor --run -- <game command>", "ptrace_scope", "sudo"})
             QVERIFY2(text.contains(QLatin1String(remedy)) == isPermission, qPrintable(text));
         if (isPermission)
-            QVERIFY(text.indexOf(QLatin1String("--run")) < text.indexOf(QLatin1String("ptrace_scope")));
+            QVERIFY(text.indexOf(QLatin1String("--run")) <
+                    text.indexOf(QLatin1String("ptrace_scope")));
         QVERIFY(!text.contains(QLatin1String("setcap")));
         QVERIFY(!text.contains(QLatin1String("sudo -E")));
     }
@@ -200,16 +201,20 @@ private slots:
         QTest::addColumn<QByteArray>("sudoUid");
         QTest::addColumn<QByteArray>("pkexecUid");
         QTest::addColumn<bool>("attached");
-        QTest::addColumn<int>("heldUid"); // the game keeps this user's rights too (-1: none)
+        QTest::addColumn<int>("heldUid");  // the game keeps this user's rights too (-1: none)
         QTest::addColumn<int>("namedUid"); // the user the refusal names
         QTest::newRow("root alone: root's own processes only")
             << QByteArray() << QByteArray() << false << -1 << 65534;
-        QTest::newRow("sudo by the game's user") << QByteArray("65534") << QByteArray() << true << -1 << 0;
-        QTest::newRow("sudo by another user") << QByteArray("4242") << QByteArray() << false << -1 << 65534;
-        QTest::newRow("pkexec by the game's user") << QByteArray() << QByteArray("65534") << true << -1 << 0;
+        QTest::newRow("sudo by the game's user")
+            << QByteArray("65534") << QByteArray() << true << -1 << 0;
+        QTest::newRow("sudo by another user")
+            << QByteArray("4242") << QByteArray() << false << -1 << 65534;
+        QTest::newRow("pkexec by the game's user")
+            << QByteArray() << QByteArray("65534") << true << -1 << 0;
         QTest::newRow("sudo by another user, pkexec's naming the game's")
             << QByteArray("4242") << QByteArray("65534") << false << -1 << 65534;
-        QTest::newRow("SUDO_UID not a number") << QByteArray("65534x") << QByteArray() << false << -1 << 65534;
+        QTest::newRow("SUDO_UID not a number")
+            << QByteArray("65534x") << QByteArray() << false << -1 << 65534;
         QTest::newRow("sudo by the game's user, the game holding root's rights (set-user-id)")
             << QByteArray("65534") << QByteArray() << false << 0 << 0;
     }
@@ -265,19 +270,21 @@ private slots:
             return QString::fromStdString(Status(uid, gid, capPrm, capEff));
         };
         const char* own = "1000\t1000\t1000\t1000";
-        QTest::newRow("the user's own") << text(own, own) << 1000 << true << int(OwnerVerdict::Allowed) << 0;
+        QTest::newRow("the user's own")
+            << text(own, own) << 1000 << true << int(OwnerVerdict::Allowed) << 0;
         QTest::newRow("another user's") << text("1001\t1001\t1001\t1001", own) << 1000 << true
                                         << int(OwnerVerdict::OtherUser) << 1001;
-        QTest::newRow("root holds it (set-user-id)") << text("1000\t0\t0\t0", own) << 1000 << true
-                                                     << int(OwnerVerdict::OtherUser) << 0;
+        QTest::newRow("root holds it (set-user-id)")
+            << text("1000\t0\t0\t0", own) << 1000 << true << int(OwnerVerdict::OtherUser) << 0;
         QTest::newRow("file system uid only") << text("1000\t1000\t1000\t0", own) << 1000 << true
                                               << int(OwnerVerdict::OtherUser) << 0;
-        QTest::newRow("set-group-id") << text(own, "1000\t50\t50\t50") << 1000 << true
-                                      << int(OwnerVerdict::OtherGroup) << 50;
-        QTest::newRow("another group throughout") << text(own, "27\t27\t27\t27") << 1000 << true
-                                                  << int(OwnerVerdict::OtherGroup) << 27;
-        QTest::newRow("file capability (permitted)") << text(own, own, "0000000000080000") << 1000
-                                                     << true << int(OwnerVerdict::Capabilities) << 0;
+        QTest::newRow("set-group-id")
+            << text(own, "1000\t50\t50\t50") << 1000 << true << int(OwnerVerdict::OtherGroup) << 50;
+        QTest::newRow("another group throughout")
+            << text(own, "27\t27\t27\t27") << 1000 << true << int(OwnerVerdict::OtherGroup) << 27;
+        QTest::newRow("file capability (permitted)")
+            << text(own, own, "0000000000080000") << 1000 << true << int(OwnerVerdict::Capabilities)
+            << 0;
         QTest::newRow("effective capability")
             << text(own, own, "0000000000000000", "0000000000000020") << 1000 << true
             << int(OwnerVerdict::Capabilities) << 0;
@@ -285,16 +292,18 @@ private slots:
             << text("0\t0\t0\t0", "0\t0\t0\t0", "000001ffffffffff", "000001ffffffffff") << 0 << true
             << int(OwnerVerdict::Allowed) << 0;
         QTest::newRow("spaces instead of tabs")
-            << QStringLiteral("Uid: 1000 1000 1000 1000\nGid: 1000 1000 1000 1000\nCapPrm: 0\nCapEff: 0\n")
+            << QStringLiteral(
+                   "Uid: 1000 1000 1000 1000\nGid: 1000 1000 1000 1000\nCapPrm: 0\nCapEff: 0\n")
             << 1000 << true << int(OwnerVerdict::Allowed) << 0;
-        QTest::newRow("no Gid line") << QStringLiteral("Uid:\t1000\t1000\t1000\t1000\nCapPrm:\t0\nCapEff:\t0\n")
-                                     << 1000 << false << 0 << 0;
-        QTest::newRow("three uids") << text("1000\t1000\t1000", own) << 1000 << false << 0 << 0;
-        QTest::newRow("a uid that is no number") << text("1000\t1000x\t1000\t1000", own) << 1000 << false
-                                                 << 0 << 0;
-        QTest::newRow("no capability lines")
-            << QStringLiteral("Uid:\t1000\t1000\t1000\t1000\nGid:\t1000\t1000\t1000\t1000\n") << 1000
+        QTest::newRow("no Gid line")
+            << QStringLiteral("Uid:\t1000\t1000\t1000\t1000\nCapPrm:\t0\nCapEff:\t0\n") << 1000
             << false << 0 << 0;
+        QTest::newRow("three uids") << text("1000\t1000\t1000", own) << 1000 << false << 0 << 0;
+        QTest::newRow("a uid that is no number")
+            << text("1000\t1000x\t1000\t1000", own) << 1000 << false << 0 << 0;
+        QTest::newRow("no capability lines")
+            << QStringLiteral("Uid:\t1000\t1000\t1000\t1000\nGid:\t1000\t1000\t1000\t1000\n")
+            << 1000 << false << 0 << 0;
         QTest::newRow("empty") << QString() << 1000 << false << 0 << 0;
     }
     void statusOwner() {
@@ -324,7 +333,8 @@ private slots:
         QTest::addColumn<int>("user");
         QTest::addColumn<int>("verdict");
         QTest::addColumn<unsigned>("id");
-        const int same = UserNamespace::Same, below = UserNamespace::Below, outside = UserNamespace::Outside;
+        const int same = UserNamespace::Same, below = UserNamespace::Below,
+                  outside = UserNamespace::Outside;
         const int allowed = OwnerVerdict::Allowed, other = OwnerVerdict::OtherNamespace;
         QTest::newRow("the user's namespace, mapped root")
             << below << 1000 << 1000 << true << 1000 << allowed << 0u;
@@ -332,13 +342,16 @@ private slots:
             << below << 1000 << 100000 << false << 1000 << allowed << 0u;
         QTest::newRow("root's namespace, the user's uid, no capability")
             << below << 0 << 1000 << false << 1000 << other << 0u;
-        QTest::newRow("another user's namespace") << below << 1001 << 1000 << false << 1000 << other << 1001u;
+        QTest::newRow("another user's namespace")
+            << below << 1001 << 1000 << false << 1000 << other << 1001u;
         QTest::newRow("outside the user's namespace")
             << outside << 0 << 1000 << false << 1000 << other << OwnerVerdict::OutsideOwner;
         QTest::newRow("the same namespace: capabilities count")
             << same << 0 << 1000 << true << 1000 << int(OwnerVerdict::Capabilities) << 0u;
-        QTest::newRow("root, in a namespace root made") << below << 0 << 0 << true << 0 << allowed << 0u;
-        QTest::newRow("root, in a user's namespace") << below << 1000 << 1000 << true << 0 << other << 1000u;
+        QTest::newRow("root, in a namespace root made")
+            << below << 0 << 0 << true << 0 << allowed << 0u;
+        QTest::newRow("root, in a user's namespace")
+            << below << 1000 << 1000 << true << 0 << other << 1000u;
     }
     void namespaceVerdict() {
         QFETCH(int, kind);
@@ -353,7 +366,8 @@ private slots:
         c.gids.fill(static_cast<gid_t>(uid));
         c.capEffective = c.capPermitted = caps ? 0x1ffffffffffull : 0;
         const UserNamespace where{UserNamespace::Kind(kind), static_cast<uid_t>(owner)};
-        const OwnerVerdict v = CheckOwner(c, LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)}, where);
+        const OwnerVerdict v =
+            CheckOwner(c, LinkUser{static_cast<uid_t>(user), static_cast<gid_t>(user)}, where);
         QCOMPARE(int(v.kind), verdict);
         QCOMPARE(v.id, id);
     }
@@ -368,20 +382,24 @@ private slots:
         QTest::addColumn<OpenRefusal>("refusal");
         QTest::addColumn<Line>("line");
         const int nobody = 65534;
-        QTest::newRow("the user's own game") << Rights{} << false << true << OpenRefusal::None << Line::None;
+        QTest::newRow("the user's own game")
+            << Rights{} << false << true << OpenRefusal::None << Line::None;
         QTest::newRow("not dumpable") << Rights{-1, -1, -1, false, false} << false << false
                                       << OpenRefusal::AccessDenied << Line::Undumpable;
-        QTest::newRow("another user's game") << Rights{0} << true << false << OpenRefusal::OtherUser
-                                             << Line::OtherUser;
-        QTest::newRow("set-group-id, root's group") << Rights{nobody, -1, 0} << true << false
-                                                    << OpenRefusal::OtherUser << Line::OtherGroup;
+        QTest::newRow("another user's game")
+            << Rights{0} << true << false << OpenRefusal::OtherUser << Line::OtherUser;
+        QTest::newRow("set-group-id, root's group")
+            << Rights{nobody, -1, 0} << true << false << OpenRefusal::OtherUser << Line::OtherGroup;
         QTest::newRow("a capability (as a file capability gives)")
-            << Rights{nobody, -1, -1, true} << true << false << OpenRefusal::AccessDenied << Line::Capability;
+            << Rights{nobody, -1, -1, true} << true << false << OpenRefusal::AccessDenied
+            << Line::Capability;
         QTest::newRow("set-user-id root, not dumpable")
-            << Rights{nobody, 0, -1, false, false} << true << false << OpenRefusal::OtherUser << Line::OtherUser;
+            << Rights{nobody, 0, -1, false, false} << true << false << OpenRefusal::OtherUser
+            << Line::OtherUser;
         using NS = ChildGame::Namespace;
         QTest::newRow("mapped root in a user namespace of the user's own")
-            << Rights{.userNamespace = NS::OwnMappedRoot} << false << true << OpenRefusal::None << Line::None;
+            << Rights{.userNamespace = NS::OwnMappedRoot} << false << true << OpenRefusal::None
+            << Line::None;
         QTest::newRow("the user's uid in a user namespace root made")
             << Rights{.userNamespace = NS::MadeByRoot} << true << false << OpenRefusal::OtherUser
             << Line::OtherNamespace;
@@ -407,7 +425,8 @@ private slots:
         QVERIFY(!before.empty() || !inspectable);
 
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); }, {}, user);
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); },
+                                    {}, user);
         Aimed aimed(backend, static_cast<std::uint32_t>(game.pid()));
         GameLink link(aimed);
         QCOMPARE(link.AttachGame(), attached);
@@ -421,7 +440,8 @@ private slots:
             break;
         case Line::OtherUser:
             expected = OtherUserAdvice(
-                pid, static_cast<uid_t>(rights.heldUid >= 0 ? rights.heldUid : rights.uid), user.uid);
+                pid, static_cast<uid_t>(rights.heldUid >= 0 ? rights.heldUid : rights.uid),
+                user.uid);
             break;
         case Line::OtherGroup:
             expected = OtherGroupAdvice(pid, static_cast<gid_t>(rights.heldGid), user.gid);
@@ -441,7 +461,8 @@ private slots:
             expected = OtherNamespaceAdvice(pid, 0, user.uid);
             break;
         }
-        QCOMPARE(lines, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+        QCOMPARE(lines, expected.empty() ? std::vector<std::string>{}
+                                         : std::vector<std::string>{expected});
         if (attached)
             QCOMPARE(game.money(), std::uint16_t(4321));
         else if (inspectable)
@@ -452,8 +473,8 @@ private slots:
     // that ended (no refusal at all, and nothing said).
     void refusalWithoutOwnerChecks() {
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); }, {},
-                                    LinkUser{::geteuid(), ::getegid()});
+        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(Advice(r)); },
+                                    {}, LinkUser{::geteuid(), ::getegid()});
         QCOMPARE(backend.OpenProcess(static_cast<std::uint32_t>(::getpid())), ProcessHandle(0));
         QCOMPARE(backend.LastOpenRefusal(), OpenRefusal::NotTheGame);
         backend.ExplainRefusal(static_cast<std::uint32_t>(::getpid()));
@@ -481,7 +502,8 @@ private slots:
             } else {
                 ::kill(game.pid(), SIGKILL);
                 siginfo_t info{};
-                QCOMPARE(::waitid(P_PID, static_cast<id_t>(game.pid()), &info, WEXITED | WNOWAIT), 0);
+                QCOMPARE(::waitid(P_PID, static_cast<id_t>(game.pid()), &info, WEXITED | WNOWAIT),
+                         0);
             }
             std::vector<std::string> lines;
             LinuxProcessBackend backend(
@@ -506,7 +528,8 @@ private slots:
             ChildGame game(Rights{root ? 65534 : -1});
             QVERIFY(game.ok());
             LinuxProcessBackend backend([](const RefusedProcess&) {}, {},
-                                        root ? LinkUser{65534, 65534} : LinkUser{::getuid(), ::getgid()});
+                                        root ? LinkUser{65534, 65534}
+                                             : LinkUser{::getuid(), ::getgid()});
             const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
             QVERIFY(h != 0);
             if (endIt)
@@ -525,7 +548,8 @@ private slots:
     // racing the exec.
     void execAfterTheChecksGetsNoWrite() {
         if (::geteuid() != 0)
-            QSKIP("needs root, to make a set-user-id root program and run the game as another user");
+            QSKIP(
+                "needs root, to make a set-user-id root program and run the game as another user");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(::chmod(dir.path().toLocal8Bit().constData(), 0755) == 0);
@@ -607,7 +631,8 @@ private slots:
         auto* const bytes = static_cast<std::uint8_t*>(got);
         auto at = [&](std::uint32_t address) { return bytes + (address - 0x756000u); };
         std::vector<std::string> diagnostics;
-        LinuxProcessBackend backend([&](const RefusedProcess& r) { diagnostics.push_back(Advice(r)); });
+        LinuxProcessBackend backend(
+            [&](const RefusedProcess& r) { diagnostics.push_back(Advice(r)); });
         const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(::getpid()));
 
         std::uint8_t in[3] = {0x34, 0x12, 0xAB};
@@ -664,8 +689,8 @@ private slots:
     void protectionBothWays() {
         QFETCH(bool, text);
         constexpr std::size_t page = 0x1000;
-        void* const block = ::mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE,
-                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* const block =
+            ::mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         QVERIFY(block != MAP_FAILED);
         const auto at = reinterpret_cast<std::uintptr_t>(block);
         ::munmap(reinterpret_cast<void*>(at + 2 * page), page); // a gap after two pages
@@ -682,14 +707,15 @@ private slots:
         for (const Case c : {Case{PROT_READ | PROT_WRITE, true, true}, Case{PROT_READ, true, false},
                              Case{PROT_WRITE, false, true}, Case{PROT_NONE, false, false}}) {
             ::mprotect(block, page, c.prot);
-            all = all && memory.read(at + 8, b, 1) == c.read && memory.write(at + 8, b, 1) == c.write &&
-                  memory.mapped(at + 8, 1);
+            all = all && memory.read(at + 8, b, 1) == c.read &&
+                  memory.write(at + 8, b, 1) == c.write && memory.mapped(at + 8, 1);
         }
         ::mprotect(block, page, PROT_READ | PROT_WRITE);
         ::mprotect(reinterpret_cast<void*>(at + page), page, PROT_READ);
         const bool acrossRead = memory.read(at + page - 1, b, 2);
         const bool acrossWrite = memory.write(at + page - 1, b, 2);
-        const bool intoGap = memory.read(at + 2 * page - 1, b, 2) || memory.mapped(at + 2 * page, 1);
+        const bool intoGap =
+            memory.read(at + 2 * page - 1, b, 2) || memory.mapped(at + 2 * page, 1);
         ::munmap(block, 2 * page);
         QVERIFY(all);
         QVERIFY(acrossRead);

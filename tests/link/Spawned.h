@@ -24,7 +24,8 @@ public:
     // env: extra NAME=VALUE entries over the test's environment.
     Spawned(const QStringList& argv, const QStringList& env = {}) {
         int in[2], out[2], err[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+            ::pipe2(err, O_CLOEXEC) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -38,7 +39,8 @@ public:
             const QByteArray entry(*e);
             bool replaced = false;
             for (const QString& x : env)
-                replaced = replaced || entry.startsWith(x.section(QLatin1Char('='), 0, 0).toLocal8Bit() + '=');
+                replaced = replaced ||
+                           entry.startsWith(x.section(QLatin1Char('='), 0, 0).toLocal8Bit() + '=');
             if (!replaced)
                 vars.push_back(entry);
         }

@@ -6,15 +6,15 @@
 // process of the test (a victim with the game's memory mapped) gets nothing of it changed. Of
 // two windows titled TKS, the one of the user's own process is taken.
 
+#include "ChildGame.h"
+#include "XServer.h"
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
-#include "ChildGame.h"
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
 #include "link/RefusedProcess.h"
 #include "window/ProcessAdvice.h"
-#include "XServer.h"
 
 #include <QTest>
 #include <cstring>
@@ -124,7 +124,8 @@ private slots:
             clients.push_back(std::make_unique<WindowClient>(display, window));
             QVERIFY2(clients.back()->ok(), clients.back()->why().c_str());
         }
-        for (std::size_t i = clients.size() - static_cast<std::size_t>(listed); i < clients.size(); ++i)
+        for (std::size_t i = clients.size() - static_cast<std::size_t>(listed); i < clients.size();
+             ++i)
             list.push_back(clients[i]->window());
         PublishClientList(display, list);
 
@@ -136,9 +137,10 @@ private slots:
         qputenv("DISPLAY", saved);
         PublishClientList(display, {});
 
-        const std::uint32_t expected = owner == -1   ? 0u
-                                       : owner == -2 ? static_cast<std::uint32_t>(::getpid())
-                                                     : clients[static_cast<std::size_t>(owner)]->pid();
+        const std::uint32_t expected = owner == -1 ? 0u
+                                       : owner == -2
+                                           ? static_cast<std::uint32_t>(::getpid())
+                                           : clients[static_cast<std::size_t>(owner)]->pid();
         QCOMPARE(found, expected);
     }
 
@@ -156,8 +158,9 @@ private slots:
         QVERIFY2(aimer.ok(), aimer.why().c_str());
 
         std::vector<std::string> lines;
-        LinuxProcessBackend backend([&](const RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); },
-                                    withResource->display());
+        LinuxProcessBackend backend(
+            [&](const RefusedProcess& r) { lines.push_back(velmor::notices::Advice(r)); },
+            withResource->display());
         QCOMPARE(backend.FindWindowProcess(GameWindowTitle), aimer.pid());
         GameLink link(backend);
         QVERIFY(!link.AttachGame());

@@ -86,7 +86,8 @@ mdlvr::ProcessHandle FakeGame::OpenProcess(std::uint32_t pid) {
         }
     }
     // A process that is gone is no refusal, as in the real backends.
-    lastRefusal_ = running_ && pid == pid_ && refuseOpen_ ? refusalCause_ : mdlvr::OpenRefusal::None;
+    lastRefusal_ =
+        running_ && pid == pid_ && refuseOpen_ ? refusalCause_ : mdlvr::OpenRefusal::None;
     if (!running_ || pid != pid_ || refuseOpen_)
         return 0;
     const mdlvr::ProcessHandle h = nextHandle_++;

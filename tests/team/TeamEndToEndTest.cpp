@@ -3,20 +3,19 @@
 // save puts the ten bytes into the game. Needs an X display for the stand-in's window.
 
 #include "data/CharacterCatalogue.h"
+#include "data/StatusCaptions.h"
 #include "link/GameLink.h"
 #include "link/PlatformBackend.h"
-#include "window/MainWindow.h"
 #include "session/Session.h"
-#include "team/MemberList.h"
-#include "tks-sim/GameAddresses.h"
 #include "support/SimGame.h"
-#include "data/StatusCaptions.h"
+#include "team/MemberList.h"
 #include "team/TeamPanel.h"
+#include "tks-sim/GameAddresses.h"
+#include "window/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QTest>
-
 #include <memory>
 #include <vector>
 
@@ -181,8 +180,8 @@ void TeamEndToEndTest::saveWritesTheTenBytesInOrder() {
     const std::uint32_t medicine = sim_.get(G::Medicine, 2);
     open();
 
-    choose(1, 31); // 主角
-    choose(2, 32); // 曹操, id 37
+    choose(1, 31);  // 主角
+    choose(2, 32);  // 曹操, id 37
     choose(3, 137); // 关羽之母, id 142
     backend_.writes.clear();
     QTest::mouseClick(window_->teamPanel()->findChild<QPushButton*>(QStringLiteral("cmddwbc")),

@@ -1,13 +1,14 @@
 // The team panel on a fake game: the selection handling and its cascade, typed text, the
 // read-back of the team slots and the save.
 
+#include "team/TeamPanel.h"
+
+#include "data/StatusCaptions.h"
+#include "link/GameLink.h"
+#include "link/MemoryLayout.h"
 #include "support/FakeGame.h"
 #include "support/Keyboard.h"
-#include "link/GameLink.h"
 #include "team/MemberList.h"
-#include "link/MemoryLayout.h"
-#include "data/StatusCaptions.h"
-#include "team/TeamPanel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 
 using velmor::MemberList;
@@ -205,28 +205,65 @@ void TeamPanelTest::selection_data() {
     QTest::addColumn<QString>("stops"); // memberHoldsStopped in emission order
 
     const QString full = QStringLiteral("1:1 2:2 3:3 4:4 5:5");
-    QTest::newRow("曹操 at 1 enables list 2") << "" << "1:1" << "1 -1 -1 -1 -1" << "11000"
-        << "1 0 255 255 255 255 255 255 255 255" << "";
-    QTest::newRow("曹操 at 32 carries id 37") << "" << "1:32" << "32 -1 -1 -1 -1" << "11000"
-        << "37 0 255 255 255 255 255 255 255 255" << "";
-    QTest::newRow("主角 in list 3") << "1:1 2:2" << "3:31" << "1 2 31 -1 -1" << "11110"
-        << "1 0 2 0 36 0 255 255 255 255" << "";
-    QTest::newRow("主角 in list 5") << "1:1 2:2 3:3 4:4" << "5:31" << "1 2 3 4 31" << "11111"
-        << "1 0 2 0 3 0 4 0 36 0" << "";
-    QTest::newRow("list 1 to 空 empties 2-5") << full << "1:0" << "0 0 0 0 0" << "10000"
-        << AllUnset << "5 4 3 2 1";
-    QTest::newRow("list 3 to 空 resets 4-5 only") << full << "3:0" << "1 2 0 0 0" << "11100"
-        << "1 0 2 0 255 255 255 255 255 255" << "5 4 3";
-    QTest::newRow("list 5 to 空") << full << "5:0" << "1 2 3 4 0" << "11111"
-        << "1 0 2 0 3 0 4 0 255 255" << "5";
+    QTest::newRow("曹操 at 1 enables list 2") << ""
+                                              << "1:1"
+                                              << "1 -1 -1 -1 -1"
+                                              << "11000"
+                                              << "1 0 255 255 255 255 255 255 255 255"
+                                              << "";
+    QTest::newRow("曹操 at 32 carries id 37") << ""
+                                              << "1:32"
+                                              << "32 -1 -1 -1 -1"
+                                              << "11000"
+                                              << "37 0 255 255 255 255 255 255 255 255"
+                                              << "";
+    QTest::newRow("主角 in list 3") << "1:1 2:2"
+                                    << "3:31"
+                                    << "1 2 31 -1 -1"
+                                    << "11110"
+                                    << "1 0 2 0 36 0 255 255 255 255"
+                                    << "";
+    QTest::newRow("主角 in list 5") << "1:1 2:2 3:3 4:4"
+                                    << "5:31"
+                                    << "1 2 3 4 31"
+                                    << "11111"
+                                    << "1 0 2 0 3 0 4 0 36 0"
+                                    << "";
+    QTest::newRow("list 1 to 空 empties 2-5") << full << "1:0"
+                                              << "0 0 0 0 0"
+                                              << "10000" << AllUnset << "5 4 3 2 1";
+    QTest::newRow("list 3 to 空 resets 4-5 only") << full << "3:0"
+                                                  << "1 2 0 0 0"
+                                                  << "11100"
+                                                  << "1 0 2 0 255 255 255 255 255 255"
+                                                  << "5 4 3";
+    QTest::newRow("list 5 to 空") << full << "5:0"
+                                  << "1 2 3 4 0"
+                                  << "11111"
+                                  << "1 0 2 0 3 0 4 0 255 255"
+                                  << "5";
     QTest::newRow("character to character leaves later lists") << full << "1:137"
-        << "137 2 3 4 5" << "11111" << "142 0 2 0 3 0 4 0 5 0" << "";
-    QTest::newRow("空 on the untouched start state") << "" << "1:0" << "0 0 0 0 0" << "10000"
-        << AllUnset << "5 4 3 2 1";
-    QTest::newRow("空 chosen again stops the holds again") << "1:1 2:0" << "2:0"
-        << "1 0 0 0 0" << "11000" << "1 0 255 255 255 255 255 255 255 255" << "2";
-    QTest::newRow("character after 空 re-enables only the next list") << "1:1 2:0" << "2:60"
-        << "1 60 0 0 0" << "11100" << "1 0 65 0 255 255 255 255 255 255" << "";
+                                                               << "137 2 3 4 5"
+                                                               << "11111"
+                                                               << "142 0 2 0 3 0 4 0 5 0"
+                                                               << "";
+    QTest::newRow("空 on the untouched start state") << ""
+                                                     << "1:0"
+                                                     << "0 0 0 0 0"
+                                                     << "10000" << AllUnset << "5 4 3 2 1";
+    QTest::newRow("空 chosen again stops the holds again") << "1:1 2:0"
+                                                           << "2:0"
+                                                           << "1 0 0 0 0"
+                                                           << "11000"
+                                                           << "1 0 255 255 255 255 255 255 255 255"
+                                                           << "2";
+    QTest::newRow("character after 空 re-enables only the next list")
+        << "1:1 2:0"
+        << "2:60"
+        << "1 60 0 0 0"
+        << "11100"
+        << "1 0 65 0 255 255 255 255 255 255"
+        << "";
 }
 
 void TeamPanelTest::selection() {
@@ -293,12 +330,18 @@ void TeamPanelTest::typedTextSelectsNothing_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("finish"); // how editing ends: a key, or 0 for leaving the list
 
-    QTest::newRow("matching name, Enter") << "" << "曹操" << int(Qt::Key_Return);
-    QTest::newRow("matching name, focus leaves") << "" << "司马懿" << 0;
-    QTest::newRow("空 over a character, focus leaves") << "1:1 2:2" << "空" << 0;
-    QTest::newRow("空 over a character, Enter") << "1:1 2:2" << "空" << int(Qt::Key_Enter);
-    QTest::newRow("other character's name") << "1:1 2:2" << "主角" << int(Qt::Key_Return);
-    QTest::newRow("no such name") << "1:1" << "无名" << int(Qt::Key_Return);
+    QTest::newRow("matching name, Enter") << ""
+                                          << "曹操" << int(Qt::Key_Return);
+    QTest::newRow("matching name, focus leaves") << ""
+                                                 << "司马懿" << 0;
+    QTest::newRow("空 over a character, focus leaves") << "1:1 2:2"
+                                                       << "空" << 0;
+    QTest::newRow("空 over a character, Enter") << "1:1 2:2"
+                                                << "空" << int(Qt::Key_Enter);
+    QTest::newRow("other character's name") << "1:1 2:2"
+                                            << "主角" << int(Qt::Key_Return);
+    QTest::newRow("no such name") << "1:1"
+                                  << "无名" << int(Qt::Key_Return);
 }
 
 void TeamPanelTest::typedTextSelectsNothing() {
@@ -351,21 +394,39 @@ void TeamPanelTest::readBack_data() {
     QTest::addColumn<QString>("enabled");
     QTest::addColumn<QString>("codes");
 
-    QTest::newRow("one member then empties") << "" << "0001 FFFF FFFF FFFF FFFF"
-        << "1 0 0 0 0" << "11000" << "1 0 255 255 255 255 255 255 255 255";
-    QTest::newRow("hole at slot 1") << "" << "FFFF 0002 FFFF FFFF FFFF"
-        << "0 2 0 0 0" << "10100" << "255 255 2 0 255 255 255 255 255 255";
-    QTest::newRow("full party, ids by low byte") << "" << "0125 0105 0024 008E 0003"
-        << "32 5 31 137 3" << "11111" << "37 0 5 0 36 0 142 0 3 0";
-    QTest::newRow("0x00FF reads as 空") << "1:1 2:2 3:3" << "0003 00FF FFFF FFFF FFFF"
-        << "3 0 0 0 0" << "11000" << "3 0 255 255 255 255 255 255 255 255";
+    QTest::newRow("one member then empties") << ""
+                                             << "0001 FFFF FFFF FFFF FFFF"
+                                             << "1 0 0 0 0"
+                                             << "11000"
+                                             << "1 0 255 255 255 255 255 255 255 255";
+    QTest::newRow("hole at slot 1") << ""
+                                    << "FFFF 0002 FFFF FFFF FFFF"
+                                    << "0 2 0 0 0"
+                                    << "10100"
+                                    << "255 255 2 0 255 255 255 255 255 255";
+    QTest::newRow("full party, ids by low byte") << ""
+                                                 << "0125 0105 0024 008E 0003"
+                                                 << "32 5 31 137 3"
+                                                 << "11111"
+                                                 << "37 0 5 0 36 0 142 0 3 0";
+    QTest::newRow("0x00FF reads as 空") << "1:1 2:2 3:3"
+                                        << "0003 00FF FFFF FFFF FFFF"
+                                        << "3 0 0 0 0"
+                                        << "11000"
+                                        << "3 0 255 255 255 255 255 255 255 255";
     QTest::newRow("0x0000 and 0x0020 leave their lists") << "1:9 2:10 3:11"
-        << "0000 0020 FFFF FFFF FFFF" << "9 10 0 0 0" << "11100"
-        << "9 0 10 0 255 255 255 255 255 255";
-    QTest::newRow("unnamed ids on the start state") << "" << "0000 001F 0023 008F 00FE"
-        << "-1 -1 -1 -1 -1" << "10000" << AllUnset;
+                                                         << "0000 0020 FFFF FFFF FFFF"
+                                                         << "9 10 0 0 0"
+                                                         << "11100"
+                                                         << "9 0 10 0 255 255 255 255 255 255";
+    QTest::newRow("unnamed ids on the start state") << ""
+                                                    << "0000 001F 0023 008F 00FE"
+                                                    << "-1 -1 -1 -1 -1"
+                                                    << "10000" << AllUnset;
     QTest::newRow("unnamed id behind a read 空 keeps its reset") << "1:1 2:2"
-        << "FFFF 0000 0000 0000 0000" << "0 0 0 0 0" << "10000" << AllUnset;
+                                                                 << "FFFF 0000 0000 0000 0000"
+                                                                 << "0 0 0 0 0"
+                                                                 << "10000" << AllUnset;
 }
 
 void TeamPanelTest::readBack() {
@@ -434,10 +495,15 @@ void TeamPanelTest::assignedEntryReplacesTypedText_data() {
 
     // The list already holds the entry it is assigned, so its handling need not run again, but
     // what it shows must still be that entry's name and not the leftover typing.
-    QTest::newRow("reset to 空 of a list already on 空") << "1:1 2:0" << 2 << "1:0" << ""
-        << "0 0 0 0 0" << "10000" << AllUnset;
-    QTest::newRow("read-back of the entry a list already shows") << "1:1" << 1 << ""
-        << "0001 FFFF FFFF FFFF FFFF" << "1 0 0 0 0" << "11000"
+    QTest::newRow("reset to 空 of a list already on 空") << "1:1 2:0" << 2 << "1:0"
+                                                         << ""
+                                                         << "0 0 0 0 0"
+                                                         << "10000" << AllUnset;
+    QTest::newRow("read-back of the entry a list already shows")
+        << "1:1" << 1 << ""
+        << "0001 FFFF FFFF FFFF FFFF"
+        << "1 0 0 0 0"
+        << "11000"
         << "1 0 255 255 255 255 255 255 255 255";
 }
 
@@ -484,19 +550,21 @@ void TeamPanelTest::save_data() {
     QTest::addColumn<QString>("caption");
 
     const QString ok = captions::TeamSaveOk, failed = captions::TeamSaveFailed;
-    QTest::newRow("full party, ten bytes ascending") << "1:1 2:32 3:31 4:137 5:5" << true << -1
-        << "0:1 1:0 2:37 3:0 4:36 5:0 6:142 7:0 8:5 9:0" << ok;
-    QTest::newRow("empty team after 空") << "1:0" << true << -1
-        << "0:255 1:255 2:255 3:255 4:255 5:255 6:255 7:255 8:255 9:255" << ok;
-    QTest::newRow("only lists with a selection are written") << "1:7 2:38" << true << -1
-        << "0:7 1:0 2:43 3:0" << ok;
+    QTest::newRow("full party, ten bytes ascending")
+        << "1:1 2:32 3:31 4:137 5:5" << true << -1 << "0:1 1:0 2:37 3:0 4:36 5:0 6:142 7:0 8:5 9:0"
+        << ok;
+    QTest::newRow("empty team after 空")
+        << "1:0" << true << -1 << "0:255 1:255 2:255 3:255 4:255 5:255 6:255 7:255 8:255 9:255"
+        << ok;
+    QTest::newRow("only lists with a selection are written")
+        << "1:7 2:38" << true << -1 << "0:7 1:0 2:43 3:0" << ok;
     // Nothing read nor chosen: the game is there, the team is not known yet.
     QTest::newRow("start state writes nothing, says to read the team")
         << "" << true << -1 << "" << captions::TeamSaveNotRead;
     QTest::newRow("start state without the game") << "" << false << -1 << "" << failed;
     QTest::newRow("game not running") << "1:1 2:2" << false << -1 << "" << failed;
-    QTest::newRow("refused byte fails, the rest is written") << "1:1 2:2" << true << 2
-        << "0:1 1:0 3:0" << failed;
+    QTest::newRow("refused byte fails, the rest is written")
+        << "1:1 2:2" << true << 2 << "0:1 1:0 3:0" << failed;
 }
 
 void TeamPanelTest::save() {
@@ -562,16 +630,16 @@ void TeamPanelTest::saveConvertsCodeBoxText() {
     // Only the handling writes the boxes, and always plain decimal bytes; the save still copes
     // with any text: the lowest 8 bits of a 32-bit number, nothing for anything else.
     chooseAll("1:1 2:2 3:3 4:4 5:5");
-    const char* texts[10] = {"256", "-1", "abc", "", "4294967296", "2147483647", "0x10", "7",
-                             "-2147483648", "300"};
+    const char* texts[10] = {"256",  "-1", "abc",         "",   "4294967296", "2147483647",
+                             "0x10", "7",  "-2147483648", "300"};
     for (int k = 1; k <= 10; ++k)
         panel_->findChild<QLineEdit*>(QStringLiteral("txtdwdm%1").arg(k))
             ->setText(QString::fromLatin1(texts[k - 1]));
     game_->clearLog();
     panel_->cmddwbc_Click();
 
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> got, want = {
-        {0, 0}, {1, 255}, {5, 255}, {7, 7}, {8, 0}, {9, 44}};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got,
+        want = {{0, 0}, {1, 255}, {5, 255}, {7, 7}, {8, 0}, {9, 44}};
     for (const FakeGame::Access& a : game_->writes())
         got.emplace_back(a.address - layout::TeamSlots, a.value);
     QCOMPARE(got, want);

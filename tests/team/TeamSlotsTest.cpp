@@ -2,11 +2,12 @@
 // anything changes, and the slot bytes written in order, each refusal reported without stopping
 // the others.
 
+#include "team/TeamSlots.h"
+
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
 #include "support/AccessText.h"
 #include "support/FakeGame.h"
-#include "team/TeamSlots.h"
 
 #include <QTest>
 

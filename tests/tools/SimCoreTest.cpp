@@ -1,8 +1,9 @@
 // The stand-in game's core on a block of the test's own memory: the end-to-end tests rely on
 // its protocol answering exactly, on its seeded save game, and on its drain.
 
-#include "tks-sim/GameAddresses.h"
 #include "tks-sim/SimCore.h"
+
+#include "tks-sim/GameAddresses.h"
 
 #include <QTest>
 #include <memory>
@@ -122,12 +123,9 @@ private slots:
         for (int k = 1; k <= 5; ++k)
             QCOMPARE(at(G::TeamSlot(k), 2), team[k - 1]);
         for (int n : {0, 1, 24, 150}) {
-            QCOMPARE(at(G::Record(n, rec::Life2), 2),
-                     at(G::Record(n, rec::Life), 2));
-            QVERIFY(at(G::Record(n, rec::Life), 2) <=
-                    at(G::Record(n, rec::LifeMax), 2));
-            QCOMPARE(at(G::Record(n, rec::Attack2), 2),
-                     at(G::Record(n, rec::Attack), 2));
+            QCOMPARE(at(G::Record(n, rec::Life2), 2), at(G::Record(n, rec::Life), 2));
+            QVERIFY(at(G::Record(n, rec::Life), 2) <= at(G::Record(n, rec::LifeMax), 2));
+            QCOMPARE(at(G::Record(n, rec::Attack2), 2), at(G::Record(n, rec::Attack), 2));
             QVERIFY(at(G::Record(n, rec::LifeMax), 2) > 100);
         }
         const std::uint32_t virtue = at(G::Wisdom, 2);
@@ -285,19 +283,23 @@ private slots:
 
     void options_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("expected"); // seed drain interval step quitOnEof | others | error
+        QTest::addColumn<QString>(
+            "expected"); // seed drain interval step quitOnEof | others | error
         QTest::newRow("defaults") << QStringList{} << "1 0 500 25 0 | 0 | ";
-        QTest::newRow("all") << QStringList{"--seed", "0x10", "--drain", "--drain-interval", "100",
-                                            "--drain-step", "7", "--quit-on-eof"}
+        QTest::newRow("all") << QStringList{"--seed", "0x10",         "--drain", "--drain-interval",
+                                            "100",    "--drain-step", "7",       "--quit-on-eof"}
                              << "16 1 100 7 1 | 0 | ";
-        QTest::newRow("others are left") << QStringList{"-platform", "xcb", "--drain"}
-                                         << "1 1 500 25 0 | 2 | ";
-        QTest::newRow("missing value") << QStringList{"--seed"}
-                                       << "1 0 500 25 0 | 0 | --seed needs a number from 0 to 4294967295";
-        QTest::newRow("out of range") << QStringList{"--drain-interval", "5"}
-                                      << "1 0 500 25 0 | 0 | --drain-interval needs a number from 10 to 3600000";
-        QTest::newRow("not a number") << QStringList{"--drain-step", "7x"}
-                                      << "1 0 500 25 0 | 0 | --drain-step needs a number from 1 to 65535";
+        QTest::newRow("others are left")
+            << QStringList{"-platform", "xcb", "--drain"} << "1 1 500 25 0 | 2 | ";
+        QTest::newRow("missing value")
+            << QStringList{"--seed"}
+            << "1 0 500 25 0 | 0 | --seed needs a number from 0 to 4294967295";
+        QTest::newRow("out of range")
+            << QStringList{"--drain-interval", "5"}
+            << "1 0 500 25 0 | 0 | --drain-interval needs a number from 10 to 3600000";
+        QTest::newRow("not a number")
+            << QStringList{"--drain-step", "7x"}
+            << "1 0 500 25 0 | 0 | --drain-step needs a number from 1 to 65535";
     }
 
     void options() {

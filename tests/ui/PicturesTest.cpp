@@ -1,14 +1,14 @@
 // The pictures: their sizes, the trigram plate read back pixel by pixel, and the about page
 // and diagram widgets that show them.
 
+#include "ui/Pictures.h"
+
 #include "window/AboutPanel.h"
 #include "window/DiagramPicture.h"
-#include "ui/Pictures.h"
 
 #include <QLabel>
 #include <QtMath>
 #include <QtTest>
-
 #include <functional>
 
 namespace pictures = velmor::pictures;
@@ -33,12 +33,17 @@ void PicturesTest::sizes_data() {
     QTest::addColumn<std::function<QPixmap()>>("picture");
     QTest::addColumn<QSize>("size");
     QTest::newRow("exit 離開") << std::function<QPixmap()>(pictures::ExitButton) << QSize(74, 42);
-    QTest::newRow("主角") << std::function<QPixmap()>([] { return pictures::PersonButton(0); }) << QSize(60, 26);
-    QTest::newRow("队员一") << std::function<QPixmap()>([] { return pictures::PersonButton(1); }) << QSize(60, 25);
-    QTest::newRow("队员四") << std::function<QPixmap()>([] { return pictures::PersonButton(4); }) << QSize(60, 25);
-    QTest::newRow("队员五") << std::function<QPixmap()>([] { return pictures::PersonButton(5); }) << QSize(60, 23);
+    QTest::newRow("主角") << std::function<QPixmap()>([] { return pictures::PersonButton(0); })
+                          << QSize(60, 26);
+    QTest::newRow("队员一") << std::function<QPixmap()>([] { return pictures::PersonButton(1); })
+                            << QSize(60, 25);
+    QTest::newRow("队员四") << std::function<QPixmap()>([] { return pictures::PersonButton(4); })
+                            << QSize(60, 25);
+    QTest::newRow("队员五") << std::function<QPixmap()>([] { return pictures::PersonButton(5); })
+                            << QSize(60, 23);
     QTest::newRow("save 保存") << std::function<QPixmap()>(pictures::SaveButton) << QSize(65, 31);
-    QTest::newRow("presets 全能") << std::function<QPixmap()>(pictures::PresetButton) << QSize(57, 31);
+    QTest::newRow("presets 全能") << std::function<QPixmap()>(pictures::PresetButton)
+                                  << QSize(57, 31);
     QTest::newRow("portrait") << std::function<QPixmap()>(pictures::Portrait) << QSize(70, 70);
     QTest::newRow("about") << std::function<QPixmap()>(pictures::AboutPicture) << QSize(312, 245);
     QTest::newRow("diagram") << std::function<QPixmap()>(pictures::Diagram) << QSize(318, 259);
@@ -98,7 +103,8 @@ void PicturesTest::holdBadgeBesideTheWord() {
     // machine's font runs off the picture there), and keeping a good part of its strokes. The
     // share depends on the font that is found: just under a half with the one Wine finds.
     QVERIFY2(wordLeft >= 2, qPrintable(QStringLiteral("word ink at x %1").arg(wordLeft)));
-    QVERIFY2(wordInk * 5 >= plainInk * 2, qPrintable(QStringLiteral("%1 of %2").arg(wordInk).arg(plainInk)));
+    QVERIFY2(wordInk * 5 >= plainInk * 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(wordInk).arg(plainInk)));
 }
 
 // The chosen person's picture differs from the others at a glance: a gold ring round it, in
@@ -118,10 +124,13 @@ void PicturesTest::pressedPersonStandsOut() {
         const QImage pressed = pictures::PersonButton(2, seconds, true).toImage();
         QCOMPARE(pressed.size(), plain.size());
         QCOMPARE(gold(plain), 0);
-        QVERIFY2(gold(pressed) > 2 * (plain.width() + plain.height()), qPrintable(QString::number(gold(pressed))));
+        QVERIFY2(gold(pressed) > 2 * (plain.width() + plain.height()),
+                 qPrintable(QString::number(gold(pressed))));
     }
     const QIcon icon = pictures::PersonIcon(2);
-    QCOMPARE(icon.pixmap(QSize(60, 25), QIcon::Normal, QIcon::On).toImage().convertToFormat(QImage::Format_ARGB32),
+    QCOMPARE(icon.pixmap(QSize(60, 25), QIcon::Normal, QIcon::On)
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32),
              pictures::PersonButton(2, 0, true).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
@@ -148,7 +157,9 @@ bool Near(QRgb pixel, const QColor& want, int tolerance = 40) {
            qAbs(qBlue(pixel) - want.blue()) <= tolerance;
 }
 
-QRgb At(const QImage& img, QPointF p) { return img.pixel(qRound(p.x()), qRound(p.y())); }
+QRgb At(const QImage& img, QPointF p) {
+    return img.pixel(qRound(p.x()), qRound(p.y()));
+}
 
 QPointF Direction(double degreesClockwiseFromNorth) {
     const double a = qDegreesToRadians(degreesClockwiseFromNorth);
@@ -161,8 +172,8 @@ void PicturesTest::diagramTrigrams_data() {
     QTest::addColumn<double>("direction"); // degrees clockwise from north (up)
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("lines"); // first (innermost) line first; 1 solid, 0 broken
-    const QColor darkBlue(24, 52, 150), yellow(236, 200, 40), green(40, 160, 64),
-        red(208, 36, 28), white(250, 250, 250);
+    const QColor darkBlue(24, 52, 150), yellow(236, 200, 40), green(40, 160, 64), red(208, 36, 28),
+        white(250, 250, 250);
     QTest::newRow("坎 north") << 0.0 << darkBlue << "010";
     QTest::newRow("艮 north-east") << 45.0 << yellow << "001";
     QTest::newRow("震 east") << 90.0 << green << "100";
@@ -207,12 +218,14 @@ void PicturesTest::diagramTrigrams() {
 void PicturesTest::diagramPlateOnDarkGround() {
     const QImage img = pictures::Diagram().toImage();
     const auto grey = [](QRgb c) {
-        return qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) - qMin(qMin(qRed(c), qGreen(c)), qBlue(c)) < 24;
+        return qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) - qMin(qMin(qRed(c), qGreen(c)), qBlue(c)) <
+               24;
     };
     // The plate's face between two trigrams, beyond their lines: mid grey stone.
     for (double d : {10.0, 100.0, 190.0, 280.0}) {
         const QRgb face = At(img, kCentre + Direction(d) * 86);
-        QVERIFY2(grey(face) && qGray(face) > 90 && qGray(face) < 210, qPrintable(QString::number(d)));
+        QVERIFY2(grey(face) && qGray(face) > 90 && qGray(face) < 210,
+                 qPrintable(QString::number(d)));
     }
     // The corners: dark ground.
     for (QPoint corner : {QPoint(4, 4), QPoint(313, 4), QPoint(4, 254), QPoint(313, 254)})
@@ -229,8 +242,9 @@ void PicturesTest::aboutPage() {
     QLabel* note = faegy.findChild<QLabel*>(QStringLiteral("Label8"));
     QLabel* picture = faegy.findChild<QLabel*>(QStringLiteral("Image2"));
     QVERIFY(note && picture);
-    QCOMPARE(note->text(), QStringLiteral("制作本修改器只是作者的业余爱好研究，本人不建议使用修改来游戏！"
-                                          "这样只会失去游戏的意义！"));
+    QCOMPARE(note->text(),
+             QStringLiteral("制作本修改器只是作者的业余爱好研究，本人不建议使用修改来游戏！"
+                            "这样只会失去游戏的意义！"));
     QCOMPARE(note->geometry(), QRect(168, 120, 121, 65));
     QVERIFY(note->wordWrap());
     QCOMPARE(picture->geometry(), QRect(0, -24, 316, 249));
@@ -241,7 +255,8 @@ void PicturesTest::aboutPage() {
     // inside the note's box.
     QCOMPARE(faegy.childAt(note->geometry().center()), note);
     const QFontMetrics fm(note->font());
-    const QRect needed = fm.boundingRect(QRect(0, 0, note->width(), 10000), Qt::TextWordWrap, note->text());
+    const QRect needed =
+        fm.boundingRect(QRect(0, 0, note->width(), 10000), Qt::TextWordWrap, note->text());
     QVERIFY2(needed.height() <= note->height(), qPrintable(QString::number(needed.height())));
     const QImage shown = faegy.grab().toImage();
     bool green = false;

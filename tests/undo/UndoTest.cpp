@@ -13,7 +13,6 @@
 #include "undo/WriteJournal.h"
 
 #include <QTest>
-
 #include <map>
 #include <set>
 
@@ -89,12 +88,16 @@ struct GameChange {
 
 GameChange ChangeFor(Op op) {
     switch (op) {
-    case Op::Save: return {L::Money, 2, "金钱", true};
+    case Op::Save:
+        return {L::Money, 2, "金钱", true};
     // The added slot and its count go together: a slot put back under a count the game keeps
     // would list the wrong item.
-    case Op::Add: return {L::InventorySlot(L::InvQty, 2), 1, "数量", false};
-    case Op::Change: return {L::InventorySlot(L::InvQty, 1), 1, "数量", false};
-    case Op::Team: return {L::TeamSlot(2), 2, "队员二", true};
+    case Op::Add:
+        return {L::InventorySlot(L::InvQty, 2), 1, "数量", false};
+    case Op::Change:
+        return {L::InventorySlot(L::InvQty, 1), 1, "数量", false};
+    case Op::Team:
+        return {L::TeamSlot(2), 2, "队员二", true};
     }
     return {};
 }
@@ -187,10 +190,10 @@ void UndoTest::writeThenUndo() {
     std::size_t firstWrite = 0;
     while (firstWrite < log.size() && log[firstWrite].kind == FakeGame::Kind::Read)
         ++firstWrite;
-    QCOMPARE(static_cast<int>(firstWrite), plainReads + static_cast<int>(op == Op::Add ? 3
-                                                               : op == Op::Change ? 1
-                                                               : op == Op::Team   ? 5
-                                                                                  : 3));
+    QCOMPARE(static_cast<int>(firstWrite), plainReads + static_cast<int>(op == Op::Add      ? 3
+                                                                         : op == Op::Change ? 1
+                                                                         : op == Op::Team   ? 5
+                                                                                            : 3));
     for (std::size_t i = firstWrite; i < log.size(); ++i)
         QCOMPARE(log[i].kind, FakeGame::Kind::Write);
     const std::set<std::uint32_t> opWrote = WrittenBytes(f.game.writes());
@@ -241,7 +244,8 @@ void UndoTest::gameChangedAField() {
                               address < change.address + static_cast<std::uint32_t>(change.width);
         if (inChange)
             continue;
-        const std::uint32_t expected = change.othersPutBack ? before.at(address) : changed.at(address);
+        const std::uint32_t expected =
+            change.othersPutBack ? before.at(address) : changed.at(address);
         QVERIFY2(value == expected, qPrintable(QString::number(address, 16)));
     }
 }

@@ -21,8 +21,8 @@ namespace velmor::test {
 class OpenerStandIns {
 public:
 #ifdef Q_OS_WIN
-    static constexpr const char* Schemes[] = {"http", "https", "ftp", "mailto", "file",
-                                              "javascript", "chrome", "about", "data", "someapp"};
+    static constexpr const char* Schemes[] = {"http",       "https",  "ftp",   "mailto", "file",
+                                              "javascript", "chrome", "about", "data",   "someapp"};
     ~OpenerStandIns() {
         for (const char* scheme : Schemes)
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
@@ -51,9 +51,9 @@ public:
             return false;
         log_ = dir_.filePath(QStringLiteral("opened.log"));
         QDir().mkpath(dir_.filePath(QStringLiteral("bin")));
-        for (const char* name : {"xdg-open", "gio", "kde-open", "kde-open5", "gnome-open",
-                                 "gvfs-open", "exo-open", "x-www-browser", "sensible-browser",
-                                 "www-browser", "xdg-email", "browser"}) {
+        for (const char* name :
+             {"xdg-open", "gio", "kde-open", "kde-open5", "gnome-open", "gvfs-open", "exo-open",
+              "x-www-browser", "sensible-browser", "www-browser", "xdg-email", "browser"}) {
             QFile tool(dir_.filePath(QStringLiteral("bin/") + QLatin1String(name)));
             if (!tool.open(QIODevice::WriteOnly))
                 return false;
@@ -67,8 +67,8 @@ public:
         qputenv("DEFAULT_BROWSER", dir_.filePath(QStringLiteral("bin/browser")).toUtf8());
         if (!QDesktopServices::openUrl(QUrl(QStringLiteral("someapp://control"))))
             return false;
-        if (!QTest::qWaitFor([this] { return opened().contains(QLatin1String("someapp://control")); },
-                             10000))
+        if (!QTest::qWaitFor(
+                [this] { return opened().contains(QLatin1String("someapp://control")); }, 10000))
             return false;
         forget();
         return true;
@@ -79,8 +79,12 @@ public:
         QFile log(log_);
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
-    void forget() { QFile::remove(log_); }
-    QString path(const QString& name) const { return dir_.filePath(name); }
+    void forget() {
+        QFile::remove(log_);
+    }
+    QString path(const QString& name) const {
+        return dir_.filePath(name);
+    }
 
 private:
     QTemporaryDir dir_;

@@ -92,27 +92,34 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("host alone") << "example.com" << "http://example.com/" << true;
-        QTest::newRow("host and path") << "example.com/a?b=c#d" << "http://example.com/a?b=c#d"
-                                       << true;
-        QTest::newRow("host in capitals") << "Example.COM" << "http://example.com/" << true;
-        QTest::newRow("host and port") << "localhost:8080" << "http://localhost:8080/" << true;
-        QTest::newRow("host, port and path")
-            << "127.0.0.1:8080/x" << "http://127.0.0.1:8080/x" << true;
-        QTest::newRow("bracketed address") << "[::1]:8080" << "http://[::1]:8080/" << true;
-        QTest::newRow("web address stays") << "https://example.com" << "https://example.com"
-                                           << true;
-        QTest::newRow("home page stays") << "qrc:/web/home.html" << "qrc:/web/home.html" << true;
-        QTest::newRow("file stays refused") << "file:///etc/shadow" << "file:///etc/shadow"
-                                            << false;
-        QTest::newRow("script stays refused")
-            << "javascript:alert(1)" << "javascript:alert(1)" << false;
-        QTest::newRow("mail stays refused") << "mailto:a@example.com" << "mailto:a@example.com"
-                                            << false;
-        QTest::newRow("local path refused") << "/etc/shadow" << "http:///etc/shadow" << false;
-        QTest::newRow("leading blank refused")
-            << " example.com" << "http:// example.com" << false;
-        QTest::newRow("empty stays empty") << "" << "" << false;
+        QTest::newRow("host alone") << "example.com"
+                                    << "http://example.com/" << true;
+        QTest::newRow("host and path") << "example.com/a?b=c#d"
+                                       << "http://example.com/a?b=c#d" << true;
+        QTest::newRow("host in capitals") << "Example.COM"
+                                          << "http://example.com/" << true;
+        QTest::newRow("host and port") << "localhost:8080"
+                                       << "http://localhost:8080/" << true;
+        QTest::newRow("host, port and path") << "127.0.0.1:8080/x"
+                                             << "http://127.0.0.1:8080/x" << true;
+        QTest::newRow("bracketed address") << "[::1]:8080"
+                                           << "http://[::1]:8080/" << true;
+        QTest::newRow("web address stays") << "https://example.com"
+                                           << "https://example.com" << true;
+        QTest::newRow("home page stays") << "qrc:/web/home.html"
+                                         << "qrc:/web/home.html" << true;
+        QTest::newRow("file stays refused") << "file:///etc/shadow"
+                                            << "file:///etc/shadow" << false;
+        QTest::newRow("script stays refused") << "javascript:alert(1)"
+                                              << "javascript:alert(1)" << false;
+        QTest::newRow("mail stays refused") << "mailto:a@example.com"
+                                            << "mailto:a@example.com" << false;
+        QTest::newRow("local path refused") << "/etc/shadow"
+                                            << "http:///etc/shadow" << false;
+        QTest::newRow("leading blank refused") << " example.com"
+                                               << "http:// example.com" << false;
+        QTest::newRow("empty stays empty") << ""
+                                           << "" << false;
     }
     void completion() {
         QFETCH(QString, typed);

@@ -2,18 +2,18 @@
 // stand-in game: the program goes on, and a hold started before keeps the game's life up
 // while the game drains it.
 
-#include "attributes/AttributePanel.h"
-#include "link/GameLink.h"
-#include "link/LinuxProcessBackend.h"
-#include "window/MainWindow.h"
-#include "session/Session.h"
-#include "link/MemoryLayout.h"
-#include "support/SimGame.h"
-#include "data/StatusCaptions.h"
-#include "ui/TypedLengthEdit.h"
-#include "web/WebPanel.h"
 #include "EngineView.h"
 #include "WebTestSupport.h"
+#include "attributes/AttributePanel.h"
+#include "data/StatusCaptions.h"
+#include "link/GameLink.h"
+#include "link/LinuxProcessBackend.h"
+#include "link/MemoryLayout.h"
+#include "session/Session.h"
+#include "support/SimGame.h"
+#include "ui/TypedLengthEdit.h"
+#include "web/WebPanel.h"
+#include "window/MainWindow.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

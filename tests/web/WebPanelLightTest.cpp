@@ -6,9 +6,9 @@
 // of the home page, a refused address). In the build with the engine: a web address when the
 // engine's module cannot be used gives a notice.
 
+#include "OpenerStandIns.h"
 #include "web/WebAddressRule.h"
 #include "web/WebPanel.h"
-#include "OpenerStandIns.h"
 #ifdef VELMOR_WEB_ENGINE
 #include "web/EngineLoader.h"
 
@@ -16,13 +16,13 @@
 #endif
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBrowser>
-#include <QDir>
-#include <QLabel>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 using velmor::WebPanel;
@@ -76,26 +76,39 @@ private slots:
         const QString html = QString::fromUtf8(source.readAll());
         QVERIFY(!html.contains(QLatin1String("<!--only")));
         QVERIFY(!html.contains(QLatin1String("<!--end")));
-        QStringList present = {"物品修改", "屬性修改", "隊伍修改", "Ctrl+Alt+H", "Ctrl+Alt+S",
-                               "请检查游戏是否运行！"};
+        QStringList present = {"物品修改",   "屬性修改",   "隊伍修改",
+                               "Ctrl+Alt+H", "Ctrl+Alt+S", "请检查游戏是否运行！"};
         QStringList absent;
 #ifdef Q_OS_WIN
-        present << "以管理员身份运行" << "velmor.exe" << "WINEPREFIX";
-        absent << "sudo" << "ptrace_scope" << "Yama" << "yama" << "velmor --run" << "root"
+        present << "以管理员身份运行"
+                << "velmor.exe"
+                << "WINEPREFIX";
+        absent << "sudo"
+               << "ptrace_scope"
+               << "Yama"
+               << "yama"
+               << "velmor --run"
+               << "root"
                << "终端";
 #else
-        present << "sudo velmor" << "kernel.yama.ptrace_scope" << "velmor --run -- %command%";
+        present << "sudo velmor"
+                << "kernel.yama.ptrace_scope"
+                << "velmor --run -- %command%";
         absent << "管理员";
 #endif
 #ifdef VELMOR_WEB_ENGINE
-        present << "就是本页所在的小浏览器" << "只显示 http 和 https 网页以及本页";
+        present << "就是本页所在的小浏览器"
+                << "只显示 http 和 https 网页以及本页";
         absent << "默认浏览器";
 #ifndef Q_OS_WIN
-        present << "以 root 权限运行修改器时不显示网页" << "这时网页面板不显示网页";
+        present << "以 root 权限运行修改器时不显示网页"
+                << "这时网页面板不显示网页";
 #endif
 #else
-        present << "默认浏览器" << "不在窗口里显示网页";
-        absent << "小浏览器" << "不显示网页";
+        present << "默认浏览器"
+                << "不在窗口里显示网页";
+        absent << "小浏览器"
+               << "不显示网页";
 #endif
         for (const QString& needed : present)
             QVERIFY2(text.contains(needed), qPrintable(needed));
@@ -110,8 +123,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("empty") << "" << WebPanel::EmptyAddressReason;
         QTest::newRow("file") << "file:///etc/passwd" << WebPanel::LocalFileReason;
-        QTest::newRow("file on another host") << "file://host/share/a.html"
-                                              << WebPanel::LocalFileReason;
+        QTest::newRow("file on another host")
+            << "file://host/share/a.html" << WebPanel::LocalFileReason;
         QTest::newRow("javascript") << "javascript:alert(1)" << WebPanel::ScriptOrDataReason;
         QTest::newRow("engine page") << "chrome://crash" << WebPanel::EnginePageReason;
         QTest::newRow("mail") << "mailto:a@example.org" << WebPanel::OtherProgramReason;
@@ -163,7 +176,8 @@ private slots:
         QTest::newRow("the module in a folder anyone may write") << "real" << 0644 << 0777 << 0755;
         QTest::newRow("the module's folder in one anyone may write")
             << "real" << 0644 << 0755 << 0777;
-        QTest::newRow("the module a symbolic link to the real one") << "link" << 0644 << 0755 << 0755;
+        QTest::newRow("the module a symbolic link to the real one")
+            << "link" << 0644 << 0755 << 0755;
         QTest::newRow("the module's folder a symbolic link to a real one")
             << "folder link" << 0644 << 0755 << 0755;
     }
@@ -183,17 +197,19 @@ private slots:
             QVERIFY(text.open(QIODevice::WriteOnly));
             text.write("not a module\n");
         } else if (module == QLatin1String("real")) {
-            QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"),
-                                path));
+            QVERIFY(QFile::copy(
+                QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"), path));
         } else if (module == QLatin1String("link")) {
             const QString real = base.filePath(QStringLiteral("velmor-web-engine.so"));
-            QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"), real));
+            QVERIFY(QFile::copy(
+                QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"), real));
             QVERIFY(QFile::link(real, path));
         } else if (module == QLatin1String("folder link")) {
             const QString real = base.filePath(QStringLiteral("real-engine"));
             QVERIFY(QDir().rename(folder, real));
-            QVERIFY(QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"),
-                                real + QStringLiteral("/velmor-web-engine.so")));
+            QVERIFY(
+                QFile::copy(QStringLiteral(VELMOR_TEST_ENGINE_MODULE_DIR "/velmor-web-engine.so"),
+                            real + QStringLiteral("/velmor-web-engine.so")));
             QVERIFY(QFile::link(real, folder));
         }
         if (module != QLatin1String("none"))
@@ -262,7 +278,8 @@ private slots:
             QTest::qWait(500); // a second start would show by now
             const QStringList lines = openers.opened().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), 1);
-            QVERIFY2(lines.first().endsWith(QLatin1Char(' ') + handedOff), qPrintable(lines.first()));
+            QVERIFY2(lines.first().endsWith(QLatin1Char(' ') + handedOff),
+                     qPrintable(lines.first()));
             // The page area says where the address went; the box shows it as handed over.
             QCOMPARE(panel.Notice()->text(), WebPanel::HandedToBrowserText.arg(handedOff));
             QCOMPARE(panel.addressBox()->currentText(), handedOff);
@@ -317,8 +334,8 @@ private slots:
         web.LoadHomePage();
         panel.LoadHomePage();
         openers.forget();
-        for (const char* link : {"http://127.0.0.1:1/a", "https://example.org/", "mailto:a@b.c",
-                                 "file:///etc/passwd"})
+        for (const char* link :
+             {"http://127.0.0.1:1/a", "https://example.org/", "mailto:a@b.c", "file:///etc/passwd"})
             emit panel.HomeView()->anchorClicked(QUrl(QString::fromLatin1(link)));
         QTest::mouseClick(panel.backButton(), Qt::LeftButton);
         QTest::mouseClick(panel.forwardButton(), Qt::LeftButton);

@@ -2,23 +2,22 @@
 // no browser: the window opens and closes the panel as usual, and a notice stands where pages
 // would be. A user who sets QTWEBENGINE_DISABLE_SANDBOX=1 gets the browser.
 
-#include "support/FakeGame.h"
+#include "EngineView.h"
 #include "link/GameLink.h"
+#include "session/Session.h"
+#include "support/FakeGame.h"
+#include "web/WebPanel.h"
 #include "window/AboutPanel.h"
 #include "window/MainWindow.h"
-#include "session/Session.h"
-#include "web/WebPanel.h"
-#include "EngineView.h"
 
 #include <QComboBox>
-#include <QTextBrowser>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QWebEngineView>
 #include <QtTest>
-
 #include <unistd.h>
 
 using Nav = velmor::MainWindow::Nav;
@@ -71,9 +70,11 @@ private slots:
         window.navButton(Nav::Web)->click();
         QVERIFY(web->isVisible());
         QVERIFY(window.size().height() > normal.height());
-        for (QWidget* w : {static_cast<QWidget*>(web->addressLabel()), static_cast<QWidget*>(web->addressBox()),
-                           static_cast<QWidget*>(web->goButton()), static_cast<QWidget*>(web->closeButton()),
-                           static_cast<QWidget*>(web->backButton()), static_cast<QWidget*>(web->forwardButton())})
+        for (QWidget* w :
+             {static_cast<QWidget*>(web->addressLabel()), static_cast<QWidget*>(web->addressBox()),
+              static_cast<QWidget*>(web->goButton()), static_cast<QWidget*>(web->closeButton()),
+              static_cast<QWidget*>(web->backButton()),
+              static_cast<QWidget*>(web->forwardButton())})
             QVERIFY(w->isVisible());
         // The home page shows, without the engine.
         QCOMPARE(web->showing(), WebPanel::Showing::Home);
@@ -88,7 +89,8 @@ private slots:
         QVERIFY(web->Notice()->isVisible());
         QVERIFY(!web->HomeView()->isVisible());
         QCOMPARE(web->Notice()->geometry(), QRect(0, 16, 393, 361));
-        for (const char* needed : {"root", "velmor --run -- <游戏命令>", "kernel.yama.ptrace_scope"})
+        for (const char* needed :
+             {"root", "velmor --run -- <游戏命令>", "kernel.yama.ptrace_scope"})
             QVERIFY2(web->Notice()->text().contains(QString::fromUtf8(needed)), needed);
 
         // Going somewhere again, back and forward break nothing; back returns to the home page.
@@ -124,7 +126,9 @@ private slots:
         panel.Command1_Click();
         QVERIFY(panel.hasBrowser());
         QVERIFY(!panel.Notice());
-        QTRY_VERIFY_WITH_TIMEOUT(velmor::test::Browser(panel)->url().toString().startsWith(QStringLiteral("http://127.0.0.1:1")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(velmor::test::Browser(panel)->url().toString().startsWith(
+                                     QStringLiteral("http://127.0.0.1:1")),
+                                 30000);
         QVERIFY(EngineChildren() > 0);
     }
 };

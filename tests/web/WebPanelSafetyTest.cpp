@@ -4,26 +4,25 @@
 // stays out of the program's standard error. Pages come from a server on 127.0.0.1, and the
 // desktop's openers on PATH are stand-ins that log every start.
 
-#include "web/WebPanel.h"
 #include "EngineView.h"
-#include <QTextBrowser>
 #include "OpenerStandIns.h"
-#include "web/WebAddressRule.h"
 #include "WebTestSupport.h"
+#include "web/WebAddressRule.h"
+#include "web/WebPanel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMimeData>
-#include <QTimer>
-#include <QJsonDocument>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QWebEngineSettings>
-
 #include <string_view>
 
 using velmor::WebPanel;
@@ -49,7 +48,8 @@ QByteArray NavPage(const QString& how, const QString& to) {
     if (how == QLatin1String("form"))
         return head + "<form style='margin:0' method='get' action='" + quoted +
                "'><input type='submit' value='go' style='width:300px;height:200px'></form>";
-    const QByteArray js = QJsonDocument(QJsonArray{to}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    const QByteArray js =
+        QJsonDocument(QJsonArray{to}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     if (how == QLatin1String("script"))
         return head + "<script>setTimeout(function(){location.href=" + js + ";},100);</script>";
     if (how == QLatin1String("frame"))
@@ -103,7 +103,9 @@ std::optional<PageServer::Reply> Pages(const QString& path, const QUrlQuery& que
                          query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
     else if (path == QLatin1String("/redirect")) {
         r.status = "302 Found";
-        r.headers = "Location: " + query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded).toUtf8() + "\r\n";
+        r.headers =
+            "Location: " + query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded).toUtf8() +
+            "\r\n";
     } else if (path == QLatin1String("/upload"))
         r.body = kUploadPage;
     else if (path == QLatin1String("/permissions"))
@@ -133,7 +135,10 @@ int RunConsoleChild(const QString& url, bool plain) {
     else
         panel.LoadHomePage();
     window.show();
-    return QTest::qWaitFor([&] { return view->title() == QLatin1String("CONSOLE-DONE"); }, kLoadTimeoutMs) ? 0 : 3;
+    return QTest::qWaitFor([&] { return view->title() == QLatin1String("CONSOLE-DONE"); },
+                           kLoadTimeoutMs)
+               ? 0
+               : 3;
 }
 
 } // namespace
@@ -157,8 +162,9 @@ class WebPanelSafetyTest : public QObject {
     bool go(const QString& address, const QString& title) {
         TypeAddress(f->panel, address);
         QTest::keyClick(f->panel.addressBox(), Qt::Key_Return);
-        return QTest::qWaitFor([&] { return f->view()->title() == title && !f->view()->page()->isLoading(); },
-                               kLoadTimeoutMs);
+        return QTest::qWaitFor(
+            [&] { return f->view()->title() == title && !f->view()->page()->isLoading(); },
+            kLoadTimeoutMs);
     }
     QString expand(QString address) const {
         return address.replace(QLatin1String("%PORT%"), QString::number(server->port()))
@@ -199,33 +205,51 @@ void WebPanelSafetyTest::initTestCase() {
 // schemes, does reach the stand-in opener through the engine.
 void WebPanelSafetyTest::openerStandInSeesAnUnguardedPage() {
     QWebEngineView plain;
-    plain.page()->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    plain.page()->settings()->setUnknownUrlSchemePolicy(
+        QWebEngineSettings::AllowAllUnknownUrlSchemes);
     plain.resize(300, 300);
     plain.show();
     plain.load(QUrl(nav(QStringLiteral("script"), QStringLiteral("someapp://unguarded"))));
-    QTRY_VERIFY_WITH_TIMEOUT(opened().contains(QLatin1String("someapp://unguarded")), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(opened().contains(QLatin1String("someapp://unguarded")),
+                             kLoadTimeoutMs);
     openers.forget();
 }
 
 void WebPanelSafetyTest::typedAddresses_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("title"); // the page it loads; empty: refused
-    QTest::newRow("http") << "http://127.0.0.1:%PORT%/b" << "B";
-    QTest::newRow("scheme in capitals") << "HTTP://127.0.0.1:%PORT%/c" << "C";
-    QTest::newRow("home page") << "qrc:/web/home.html" << "Velmor修改器 使用说明";
-    QTest::newRow("local file") << "%FILE%" << "";
-    QTest::newRow("system file") << "file:///etc/passwd" << "";
-    QTest::newRow("javascript") << "javascript:document.title='SCRIPT'" << "";
-    QTest::newRow("data") << "data:text/html,<title>DATA</title>" << "";
-    QTest::newRow("view-source") << "view-source:http://127.0.0.1:%PORT%/b" << "";
-    QTest::newRow("engine page") << "chrome://version" << "";
-    QTest::newRow("about page") << "about:version" << "";
-    QTest::newRow("blank") << "about:blank" << "";
-    QTest::newRow("other resource") << "qrc:/guides/wei.txt" << "";
-    QTest::newRow("unknown scheme") << "someapp://open?x=1" << "";
-    QTest::newRow("mail") << "mailto:someone@example.invalid" << "";
-    QTest::newRow("ftp") << "ftp://127.0.0.1:%PORT%/" << "";
-    QTest::newRow("blob") << "blob:http://127.0.0.1:%PORT%/0b5c1d" << "";
+    QTest::newRow("http") << "http://127.0.0.1:%PORT%/b"
+                          << "B";
+    QTest::newRow("scheme in capitals") << "HTTP://127.0.0.1:%PORT%/c"
+                                        << "C";
+    QTest::newRow("home page") << "qrc:/web/home.html"
+                               << "Velmor修改器 使用说明";
+    QTest::newRow("local file") << "%FILE%"
+                                << "";
+    QTest::newRow("system file") << "file:///etc/passwd"
+                                 << "";
+    QTest::newRow("javascript") << "javascript:document.title='SCRIPT'"
+                                << "";
+    QTest::newRow("data") << "data:text/html,<title>DATA</title>"
+                          << "";
+    QTest::newRow("view-source") << "view-source:http://127.0.0.1:%PORT%/b"
+                                 << "";
+    QTest::newRow("engine page") << "chrome://version"
+                                 << "";
+    QTest::newRow("about page") << "about:version"
+                                << "";
+    QTest::newRow("blank") << "about:blank"
+                           << "";
+    QTest::newRow("other resource") << "qrc:/guides/wei.txt"
+                                    << "";
+    QTest::newRow("unknown scheme") << "someapp://open?x=1"
+                                    << "";
+    QTest::newRow("mail") << "mailto:someone@example.invalid"
+                          << "";
+    QTest::newRow("ftp") << "ftp://127.0.0.1:%PORT%/"
+                         << "";
+    QTest::newRow("blob") << "blob:http://127.0.0.1:%PORT%/0b5c1d"
+                          << "";
 }
 
 void WebPanelSafetyTest::typedAddresses() {
@@ -293,9 +317,12 @@ void WebPanelSafetyTest::pageNavigations_data() {
     // A web address that redirects to a local file, inline data or an engine page is stopped by
     // the engine itself before the panel is asked: the panel shows its own page for that.
     for (const QString& to : local + QStringList{"chrome://version"})
-        QTest::addRow("redirect to %s", qPrintable(to.left(12))) << "redirect" << to << "error page";
+        QTest::addRow("redirect to %s", qPrintable(to.left(12)))
+            << "redirect" << to << "error page";
     // The blank document the engine makes by itself is no page either.
-    QTest::newRow("script to about:blank") << "script" << "about:blank" << "stays";
+    QTest::newRow("script to about:blank") << "script"
+                                           << "about:blank"
+                                           << "stays";
     QTest::newRow("popup of a web page") << "popup" << web << "stays";
     QTest::newRow("popup of an unknown scheme") << "popup" << outside.first() << "stays";
 }
@@ -376,9 +403,10 @@ void WebPanelSafetyTest::fileChooserRefused() {
 void WebPanelSafetyTest::permissionsRefusedAtOnce() {
     server->forget();
     QVERIFY(go(server->url(QStringLiteral("/permissions")), QStringLiteral("PERMISSIONS")));
-    const QStringList wanted = {QStringLiteral("notifications=denied"), QStringLiteral("geolocation=denied")};
-    QTRY_VERIFY_WITH_TIMEOUT(server->queries().contains(wanted[0]) && server->queries().contains(wanted[1]),
-                             10000);
+    const QStringList wanted = {QStringLiteral("notifications=denied"),
+                                QStringLiteral("geolocation=denied")};
+    QTRY_VERIFY_WITH_TIMEOUT(
+        server->queries().contains(wanted[0]) && server->queries().contains(wanted[1]), 10000);
     QVERIFY2(!server->queries().join(' ').contains(QLatin1String("granted")),
              qPrintable(server->queries().join(' ')));
 }
@@ -450,13 +478,15 @@ void WebPanelSafetyTest::consoleStaysOutOfStandardError() {
     const auto run = [this](bool plain) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMOR_TEST_CONSOLE_CHILD"), server->url(QStringLiteral("/console")));
+        env.insert(QStringLiteral("VELMOR_TEST_CONSOLE_CHILD"),
+                   server->url(QStringLiteral("/console")));
         if (plain)
             env.insert(QStringLiteral("VELMOR_TEST_CONSOLE_PLAIN"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         // The server lives in this process: keep its event loop running.
-        (void)QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 2 * kLoadTimeoutMs);
+        (void)QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; },
+                              2 * kLoadTimeoutMs);
         if (child.state() != QProcess::NotRunning)
             child.kill();
         child.waitForFinished();

@@ -2,14 +2,15 @@
 // go and Enter, back and forward, a refused and an unreachable address, the built-in home page,
 // and the window opening and closing the panel.
 
-#include "support/FakeGame.h"
-#include "link/GameLink.h"
-#include "window/AboutPanel.h"
-#include "window/MainWindow.h"
-#include "session/Session.h"
 #include "web/WebPanel.h"
+
 #include "EngineView.h"
 #include "WebTestSupport.h"
+#include "link/GameLink.h"
+#include "session/Session.h"
+#include "support/FakeGame.h"
+#include "window/AboutPanel.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,7 +57,8 @@ void WebPanelTest::controls() {
     QVERIFY(panel.addressLabel()->autoFillBackground());
     QCOMPARE(panel.addressLabel()->palette().color(panel.addressLabel()->backgroundRole()),
              QApplication::palette().color(QPalette::Base));
-    QCOMPARE(panel.addressLabel()->palette().color(panel.addressLabel()->foregroundRole()), QColor(Qt::black));
+    QCOMPARE(panel.addressLabel()->palette().color(panel.addressLabel()->foregroundRole()),
+             QColor(Qt::black));
     QVERIFY(panel.addressBox()->isEditable());
     QCOMPARE(panel.addressBox()->count(), 0);
     QCOMPARE(panel.addressBox()->currentText(), QStringLiteral("http://127.0.0.1:1/home"));
@@ -117,8 +119,8 @@ void WebPanelTest::unusableAddressKeepsThePage_data() {
     QTest::newRow("empty") << QString() << WebPanel::EmptyAddressReason;
     QTest::newRow("space in the host")
         << QStringLiteral("http://127.0.0 .1:%1/b") << WebPanel::NotAnAddressReason;
-    QTest::newRow("another program's") << QStringLiteral("mailto:a@example.invalid")
-                                       << WebPanel::OtherProgramReason;
+    QTest::newRow("another program's")
+        << QStringLiteral("mailto:a@example.invalid") << WebPanel::OtherProgramReason;
 }
 
 void WebPanelTest::unusableAddressKeepsThePage() {
@@ -186,11 +188,14 @@ void WebPanelTest::backAndForwardFollowTheHistory() {
     const struct {
         QPushButton* button;
         const char* title;
-    } steps[] = {{f.panel.backButton(), "B"}, {f.panel.backButton(), "A"},
-                 {f.panel.forwardButton(), "B"}, {f.panel.forwardButton(), "C"}};
+    } steps[] = {{f.panel.backButton(), "B"},
+                 {f.panel.backButton(), "A"},
+                 {f.panel.forwardButton(), "B"},
+                 {f.panel.forwardButton(), "C"}};
     for (const auto& step : steps) {
         QTest::mouseClick(step.button, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QString::fromLatin1(step.title), kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.view()->title(), QString::fromLatin1(step.title),
+                                  kLoadTimeoutMs);
         QCOMPARE(f.panel.addressBox()->currentText(),
                  server.url(u'/' + QString::fromLatin1(step.title).toLower()));
     }
@@ -253,10 +258,10 @@ void WebPanelTest::builtInHomePage() {
     QCOMPARE(panel.HomeView()->documentTitle(), QStringLiteral("Velmor修改器 使用说明"));
     QCOMPARE(panel.addressBox()->currentText(), WebPanel::HomePageName);
     const QString text = panel.HomeView()->toPlainText();
-    for (const char* needed : {"物品修改", "屬性修改", "隊伍修改", "网页", "物品拣拾", "八卦图",
-                               "武将召回", "关于", "kernel.yama.ptrace_scope", "sudo",
-                               "velmor --run -- %command%", "只显示 http 和 https 网页",
-                               "Ctrl+Alt+H"})
+    for (const char* needed :
+         {"物品修改", "屬性修改", "隊伍修改", "网页", "物品拣拾", "八卦图", "武将召回", "关于",
+          "kernel.yama.ptrace_scope", "sudo", "velmor --run -- %command%",
+          "只显示 http 和 https 网页", "Ctrl+Alt+H"})
         QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
     QVERIFY(!text.contains(QLatin1String("setcap")));
     // What a save during a hold does is said truly: it does not lengthen the hold.
@@ -283,7 +288,8 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
     TypeAddress(panel, a);
     QTest::keyClick(panel.addressBox(), Qt::Key_Return);
     QVERIFY(panel.hasBrowser());
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"),
+                              kLoadTimeoutMs);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
     QVERIFY(velmor::test::Browser(panel)->isVisible());
     QVERIFY(!panel.HomeView()->isVisible());
@@ -304,9 +310,11 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
     // Within the pages, the engine's own history.
     TypeAddress(panel, b);
     QTest::keyClick(panel.addressBox(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"),
+                              kLoadTimeoutMs);
     QTest::mouseClick(panel.backButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"),
+                              kLoadTimeoutMs);
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
     QTest::mouseClick(panel.backButton(), Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
@@ -315,14 +323,16 @@ void WebPanelTest::homePageAndPagesShareOneHistory() {
     // a link of the home page to a web page opens in the engine.
     emit panel.HomeView()->anchorClicked(QUrl(b));
     QCOMPARE(panel.showing(), WebPanel::Showing::Page);
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("B"),
+                              kLoadTimeoutMs);
     QTest::mouseClick(panel.backButton(), Qt::LeftButton);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
 
     // The home page's own address goes to the home page; other links of it are not followed.
     TypeAddress(panel, a);
     QTest::keyClick(panel.addressBox(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(panel)->title(), QStringLiteral("A"),
+                              kLoadTimeoutMs);
     TypeAddress(panel, QStringLiteral("qrc:/web/home.html"));
     QTest::keyClick(panel.addressBox(), Qt::Key_Return);
     QCOMPARE(panel.showing(), WebPanel::Showing::Home);
@@ -350,7 +360,8 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     // The browser starts only after the window's first paint, then loads the home page hidden.
     QVERIFY(!web->hasBrowser());
     QTRY_VERIFY_WITH_TIMEOUT(web->hasBrowser(), kLoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"),
+                              kLoadTimeoutMs);
     QVERIFY(!web->isVisible());
     QCOMPARE(web->addressBox()->currentText(), a);
 
@@ -360,7 +371,8 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     QCOMPARE(window.size(), QSize(normal.width(), normal.height() + 2000 / 15));
     TypeAddress(*web, b);
     QTest::keyClick(web->addressBox(), Qt::Key_Enter);
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("B"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("B"),
+                              kLoadTimeoutMs);
 
     QTest::mouseClick(web->closeButton(), Qt::LeftButton);
     QVERIFY(!web->isVisible());
@@ -373,7 +385,8 @@ void WebPanelTest::windowOpensAndClosesThePanel() {
     QCOMPARE(web->addressBox()->currentText(), b);
     QCOMPARE(History(velmor::test::Browser(*web)), QStringList({a, b}));
     QTest::mouseClick(web->backButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(velmor::test::Browser(*web)->title(), QStringLiteral("A"),
+                              kLoadTimeoutMs);
     QCOMPARE(server.pages().first(), QStringLiteral("/a"));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the web panel's tests: a page server on 127.0.0.1 and a panel in a window of its own.
 
-#include "web/WebPanel.h"
 #include "EngineView.h"
+#include "web/WebPanel.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -15,7 +15,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +24,8 @@ namespace velmor::test {
 constexpr int kLoadTimeoutMs = 30000;
 
 // Each page is one link filling its top 200 pixels, so a click there follows it.
-inline const QByteArray kLink = "<body style='margin:0'><a style='display:block;height:200px' href=";
+inline const QByteArray kLink =
+    "<body style='margin:0'><a style='display:block;height:200px' href=";
 
 // Serves three linked pages, /a -> /b -> /c, each titled by its letter, and whatever the test's
 // own handler answers. Every request path is kept, and every query string beside it.
@@ -36,7 +36,8 @@ public:
         QByteArray headers; // extra header lines, each ending in \r\n
         QByteArray body;
     };
-    using Handler = std::function<std::optional<Reply>(const QString& path, const QUrlQuery& query)>;
+    using Handler =
+        std::function<std::optional<Reply>(const QString& path, const QUrlQuery& query)>;
 
     explicit PageServer(Handler handler = {}) : handler_(std::move(handler)) {
         connect(&server_, &QTcpServer::newConnection, this, &PageServer::accept);

@@ -122,7 +122,8 @@ namespace velmor::check {
 // Each write lands on its bytes and only there: the game holds the expected value, and the byte
 // before and the byte after are as they were. `game` has get(address, width).
 template <typename Game, typename Link>
-void CheckWritesLandOnTheirBytesOnly(Game& game, Link& link, std::initializer_list<WriteCase> cases) {
+void CheckWritesLandOnTheirBytesOnly(Game& game, Link& link,
+                                     std::initializer_list<WriteCase> cases) {
     for (const WriteCase& c : cases) {
         const auto before = game.get(c.address - 1, 1);
         const auto after = game.get(c.address + static_cast<std::uint32_t>(c.width), 1);

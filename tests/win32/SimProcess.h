@@ -5,12 +5,11 @@
 // code under test. Every wait is bounded; on a timeout the call reports failure with a reason.
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace velmor::win32test {
 

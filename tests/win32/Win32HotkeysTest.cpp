@@ -6,8 +6,9 @@
 //
 // Prints one line per failed check and a final "N passed, M failed"; exits non-zero on failure.
 
-#include "Check.h"
 #include "hotkeys/Win32Hotkeys.h"
+
+#include "Check.h"
 
 #include <string>
 #include <vector>
@@ -47,8 +48,8 @@ int Pump(Win32Hotkeys& keys) {
 
 // A window of "another program": a message-only window with its own registrations.
 struct OtherWindow {
-    HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                nullptr);
+    HWND hwnd =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ~OtherWindow() { DestroyWindow(hwnd); }
 };
 
@@ -161,7 +162,8 @@ void RealKeyPresses() {
 
 int main() {
     return velmor::check::RunTests({
-        {"registers both keys, takes their messages once each, releases them", RegistersReceivesAndReleases},
+        {"registers both keys, takes their messages once each, releases them",
+         RegistersReceivesAndReleases},
         {"a key another program holds is said once and gone without", KeyTakenByAnotherProgram},
         {"typed keys arrive once each", RealKeyPresses},
     });

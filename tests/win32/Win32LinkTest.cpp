@@ -7,9 +7,9 @@
 // Prints one line per failed check and a final "N passed, M failed"; exits non-zero on failure.
 
 #include "Check.h"
+#include "SimProcess.h"
 #include "link/GameLink.h"
 #include "link/MemoryLayout.h"
-#include "SimProcess.h"
 #include "link/Win32ProcessBackend.h"
 
 #include <algorithm>
@@ -28,7 +28,6 @@ using velmor::check::Place;
 using velmor::win32test::SimProcess;
 
 std::string g_simPath;
-
 
 // Fields across all three regions, their first and last bytes, and every width the link uses.
 const Place SeededFields[] = {
@@ -64,8 +63,8 @@ void AttachAndReadSeededValues() {
     mdlvr::Win32ProcessBackend backend;
     mdlvr::GameLink link(backend);
     CHECK(link.AttachGame());
-    CHECK_EQ(backend.FindWindowProcess(mdlvr::GameWindowTitle), static_cast<std::uint32_t>(sim.pid()),
-             "process found by its window title");
+    CHECK_EQ(backend.FindWindowProcess(mdlvr::GameWindowTitle),
+             static_cast<std::uint32_t>(sim.pid()), "process found by its window title");
     for (const Place& f : SeededFields) {
         const std::optional<std::uint32_t> inGame = sim.get(f.address, f.width);
         CHECK(inGame.has_value());
@@ -89,15 +88,17 @@ void WritesLandOnTheirBytesOnly() {
     mdlvr::GameLink link(backend);
     CHECK(link.AttachGame());
 
-    velmor::check::CheckWritesLandOnTheirBytesOnly(sim, link, {
-        {"Money = 4660", L::Money, 2, 4660, 4660},
-        {"300 into one byte keeps 0x2C", L::Wisdom, 1, 300, 0x2C},
-        {"-1 into two bytes", L::Courage, 2, 0xFFFFFFFFu, 0xFFFF},
-        {"last byte of the party block", L::TeamSlot(5) + 1, 1, 0xAB, 0xAB},
-        {"three bytes in inventory slot 332", L::InventorySlot(L::InvCodeA, 332), 3, 0x123456,
-         0x123456},
-        {"record 150 Skills", L::RecordField(150, Field::Skills), 2, 777, 777},
-    });
+    velmor::check::CheckWritesLandOnTheirBytesOnly(
+        sim, link,
+        {
+            {"Money = 4660", L::Money, 2, 4660, 4660},
+            {"300 into one byte keeps 0x2C", L::Wisdom, 1, 300, 0x2C},
+            {"-1 into two bytes", L::Courage, 2, 0xFFFFFFFFu, 0xFFFF},
+            {"last byte of the party block", L::TeamSlot(5) + 1, 1, 0xAB, 0xAB},
+            {"three bytes in inventory slot 332", L::InventorySlot(L::InvCodeA, 332), 3, 0x123456,
+             0x123456},
+            {"record 150 Skills", L::RecordField(150, Field::Skills), 2, 777, 777},
+        });
 
     // The other way round: what the game changes, the next read sees (nothing is cached).
     CHECK(sim.set(L::RecordField(0, Field::LifeCur), 2, 0x3412));
@@ -190,7 +191,8 @@ void GameClosedAndStartedAgain() {
     SimProcess first(g_simPath, {"--seed", "21"});
     START(first);
     CHECK(link.AttachGame());
-    CHECK_EQ(link.TryReadGameMemory(L::Money, 2), first.get(L::Money, 2), "Money of the first game");
+    CHECK_EQ(link.TryReadGameMemory(L::Money, 2), first.get(L::Money, 2),
+             "Money of the first game");
 
     first.kill();
     // The handle still refers to the ended game: reads fail, writes do nothing.
@@ -205,8 +207,8 @@ void GameClosedAndStartedAgain() {
     CHECK_EQ(link.TryReadGameMemory(L::Money, 2), std::optional<std::uint32_t>(),
              "old handle once the game runs again");
     CHECK(link.AttachGame());
-    CHECK_EQ(backend.FindWindowProcess(mdlvr::GameWindowTitle), static_cast<std::uint32_t>(second.pid()),
-             "process found after the restart");
+    CHECK_EQ(backend.FindWindowProcess(mdlvr::GameWindowTitle),
+             static_cast<std::uint32_t>(second.pid()), "process found after the restart");
     const std::uint32_t money = second.get(L::Money, 2).value_or(0);
     CHECK_EQ(link.ReadGameMemory(L::Money, 2), money, "Money of the second game");
     CHECK(link.WriteGameMemory(L::Money, money + 1, 2));
@@ -282,7 +284,8 @@ void SeveralWindowsTitledTks() {
     CHECK_EQ(pids.empty() ? 0u : pids.front(), static_cast<std::uint32_t>(first),
              "the first listed is FindWindowA's");
     CHECK(std::count(pids.begin(), pids.end(), static_cast<std::uint32_t>(sim.pid())) == 1);
-    CHECK(std::count(pids.begin(), pids.end(), static_cast<std::uint32_t>(::GetCurrentProcessId())) == 1);
+    CHECK(std::count(pids.begin(), pids.end(),
+                     static_cast<std::uint32_t>(::GetCurrentProcessId())) == 1);
     mdlvr::GameLink link(backend);
     CHECK(link.AttachGame());
     CHECK_EQ(backend.openHandles(), 1, "open handles");

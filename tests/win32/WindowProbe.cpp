@@ -5,8 +5,11 @@
 //   WindowProbe.exe TITLE     prints "WIDTH HEIGHT LEFT TOP" of the visible window titled
 //                             exactly TITLE, in screen pixels; exit 1 when there is none
 
+// shellapi.h uses the types windows.h declares, so it comes after it.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>

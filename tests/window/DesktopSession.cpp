@@ -6,14 +6,15 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
-
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace velmor::test {
 
 namespace {
-void Sleep(int ms) { QThread::msleep(ms); }
+void Sleep(int ms) {
+    QThread::msleep(ms);
+}
 } // namespace
 
 DesktopSession::DesktopSession() = default;
@@ -102,8 +103,8 @@ bool DesktopSession::startWindowManager(const QString& rcXml) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000) {
-        if (x(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                         QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+        if (x(QStringLiteral("xprop"),
+              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QStringLiteral("window id")))
             return true;
         if (windowManager_.state() == QProcess::NotRunning)
@@ -221,8 +222,7 @@ QList<qulonglong> DesktopSession::velmorWindows() {
 }
 
 QString DesktopSession::windowName(qulonglong id) {
-    return x(QStringLiteral("xdotool"),
-             {QStringLiteral("getwindowname"), QString::number(id)});
+    return x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(id)});
 }
 
 namespace {
@@ -235,7 +235,8 @@ int Field(const QString& text, const QString& name) {
 } // namespace
 
 QSize DesktopSession::clientSize(qulonglong id) {
-    const QString info = x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    const QString info =
+        x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
     return {Field(info, QStringLiteral("Width")), Field(info, QStringLiteral("Height"))};
 }
 
@@ -276,14 +277,15 @@ QSize DesktopSession::outerSize(qulonglong id) {
 }
 
 QPoint DesktopSession::clientPosition(qulonglong id) {
-    const QString info = x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    const QString info =
+        x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
     return {Field(info, QStringLiteral("Absolute upper-left X")),
             Field(info, QStringLiteral("Absolute upper-left Y"))};
 }
 
 qulonglong DesktopSession::topmostClient() {
-    const QString out = x(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                    QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString out = x(QStringLiteral("xprop"),
+                          {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     const QString last = out.section(QLatin1Char(' '), -1).trimmed();
     bool ok = false;
     const qulonglong id = last.toULongLong(&ok, 16);
@@ -299,8 +301,10 @@ bool DesktopSession::typeAddress(qulonglong id, QPoint box, const QString& addre
         p.start(QStringLiteral("xdotool"), args);
         return p.waitForFinished(10000) && p.exitCode() == 0;
     };
-    return click(id, box.x(), box.y()) && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}) &&
-           xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), address}) &&
+    return click(id, box.x(), box.y()) &&
+           xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}) &&
+           xdotool(
+               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), address}) &&
            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 

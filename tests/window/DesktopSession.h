@@ -5,8 +5,8 @@
 // that fails records the reason with QTest and leaves the session broken, so the caller's
 // next check ends the test.
 
-#include <QProcess>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>

@@ -29,10 +29,10 @@ const QSize NormalClient(394, 242);
 const QSize WebClient(394, 375);
 
 // Centres of the buttons used, in client pixels.
-const QPoint WebButton(360, 108);      // 网页 (cmdwy)
-const QPoint CloseWebButton(356, 8);   // 关闭网页, on the web panel
-const QPoint AddressBox(150, 8);       // the address box (Text7)
-const QPoint ExitButton(360, 228);     // 離開 (cmdexit), in the bottom row
+const QPoint WebButton(360, 108);    // 网页 (cmdwy)
+const QPoint CloseWebButton(356, 8); // 关闭网页, on the web panel
+const QPoint AddressBox(150, 8);     // the address box (Text7)
+const QPoint ExitButton(360, 228);   // 離開 (cmdexit), in the bottom row
 
 // openbox with its own default theme, and with a title font large enough that the title bar
 // is taller than the 25 px the old fixed outer size allowed for.
@@ -46,7 +46,9 @@ const QString TallTitleRc = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-
 </openbox_config>
 )");
 
-bool Click(DesktopSession& s, qulonglong id, QPoint p) { return s.click(id, p.x(), p.y()); }
+bool Click(DesktopSession& s, qulonglong id, QPoint p) {
+    return s.click(id, p.x(), p.y());
+}
 
 } // namespace
 
@@ -119,8 +121,8 @@ void DesktopWindowTest::oneNativeWindowUntilAWebPage() {
     }
     QVERIFY2(browserSeenAt >= 0, "the browser never started, so nothing was proved");
     QVERIFY(s.engineLibraryLoaded());
-    QVERIFY2(seen.size() <= 2, qPrintable(QStringLiteral("the window was made %1 times")
-                                              .arg(seen.size())));
+    QVERIFY2(seen.size() <= 2,
+             qPrintable(QStringLiteral("the window was made %1 times").arg(seen.size())));
     const qulonglong now = seen.last();
     QCOMPARE(s.waitForClientSize(WebClient), now);
     QCOMPARE(s.clientPosition(now), placed);
@@ -193,7 +195,8 @@ void DesktopWindowTest::clientAreaIsTheLayoutsUnderAnyFrame() {
     // The frame the window manager put around the client once it has managed it.
     QMargins frame;
     QTRY_VERIFY_WITH_TIMEOUT(!(frame = s.frameExtents(id)).isNull(), 10000);
-    QVERIFY2(frame.top() >= minTitleBar, qPrintable(QStringLiteral("title bar %1 px").arg(frame.top())));
+    QVERIFY2(frame.top() >= minTitleBar,
+             qPrintable(QStringLiteral("title bar %1 px").arg(frame.top())));
 
     // Sizes only: the window is looked up afresh each time (keeping its id is the other test's).
     const struct {

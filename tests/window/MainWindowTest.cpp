@@ -3,18 +3,18 @@
 // fake game.
 
 #include "window/MainWindow.h"
-#include "session/Session.h"
 
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
-#include "support/FakeGame.h"
-#include "support/Keyboard.h"
-#include "link/GameLink.h"
+#include "data/StatusCaptions.h"
 #include "guides/GuidePanels.h"
 #include "items/ItemPanel.h"
-#include "team/MemberList.h"
+#include "link/GameLink.h"
 #include "link/MemoryLayout.h"
-#include "data/StatusCaptions.h"
+#include "session/Session.h"
+#include "support/FakeGame.h"
+#include "support/Keyboard.h"
+#include "team/MemberList.h"
 #include "team/TeamPanel.h"
 #include "ui/ListBox.h"
 #include "ui/TypedLengthEdit.h"
@@ -24,15 +24,14 @@
 #include "window/NoticeBar.h"
 #include "window/PlayerNotices.h"
 
+#include <QAccessible>
 #include <QGroupBox>
-#include <algorithm>
 #include <QLabel>
-
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QWindow>
 #include <QtTest>
-#include <QAccessible>
+#include <algorithm>
 #include <functional>
 
 using Nav = velmor::MainWindow::Nav;
@@ -74,10 +73,13 @@ struct Fixture {
     QString visibility() const {
         QString s;
         for (QWidget* w :
-             {static_cast<QWidget*>(window.itemPanel()), static_cast<QWidget*>(window.attributePanel()),
-              static_cast<QWidget*>(window.teamPanel()), static_cast<QWidget*>(window.generalsGuide()),
+             {static_cast<QWidget*>(window.itemPanel()),
+              static_cast<QWidget*>(window.attributePanel()),
+              static_cast<QWidget*>(window.teamPanel()),
+              static_cast<QWidget*>(window.generalsGuide()),
               static_cast<QWidget*>(window.aboutPanel()), static_cast<QWidget*>(window.diagram()),
-              static_cast<QWidget*>(window.pickupGuide()), static_cast<QWidget*>(window.webPanel())})
+              static_cast<QWidget*>(window.pickupGuide()),
+              static_cast<QWidget*>(window.webPanel())})
             s += w->isVisibleTo(const_cast<MainWindow*>(&window)) ? QLatin1Char('1')
                                                                   : QLatin1Char('0');
         return s;
@@ -112,7 +114,8 @@ void MainWindowTest::startsWithTheAboutPanel() {
     // The panels beneath the navigation column; the web panel above it, the notice on top.
     const QObjectList order = f.window.children();
     const auto below = [&](QObject* a, QObject* b) { return order.indexOf(a) < order.indexOf(b); };
-    QVERIFY(below(f.window.attributePanel(), f.window.navButton(Nav::Items)) && below(f.window.navButton(Nav::Exit), f.window.webPanel()) &&
+    QVERIFY(below(f.window.attributePanel(), f.window.navButton(Nav::Items)) &&
+            below(f.window.navButton(Nav::Exit), f.window.webPanel()) &&
             below(f.window.webPanel(), f.window.noticeBar()));
     // Nothing reads or writes the game until an editor is opened (the status only looks for its
     // window, and only once the window is on the screen).
@@ -135,31 +138,40 @@ void MainWindowTest::hiddenPanelsComeAfterTheFirstPaint() {
         velmor::Session session(game);
         MainWindow window(session, home, nullptr, later);
         QVERIFY(window.aboutPanel() && window.navButton(Nav::Items) && window.noticeBar());
-        QVERIFY(!window.attributePanel() && !window.itemPanel() && !window.teamPanel() && !window.diagram() && !window.webPanel());
+        QVERIFY(!window.attributePanel() && !window.itemPanel() && !window.teamPanel() &&
+                !window.diagram() && !window.webPanel());
         // The icon's small sizes go with the window, the large ones after the first paint.
         const auto largest = [&] {
             const QList<QSize> sizes = window.windowIcon().availableSizes();
-            return sizes.isEmpty() ? 0 : std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
-                return a.width() < b.width();
-            })->width();
+            return sizes.isEmpty()
+                       ? 0
+                       : std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
+                             return a.width() < b.width();
+                         })->width();
         };
         QCOMPARE(largest(), 48);
         window.Form_Load();
-        QTRY_VERIFY(window.attributePanel() && window.itemPanel() && window.teamPanel() && window.generalsGuide() &&
-                    window.pickupGuide() && window.diagram() && window.webPanel());
+        QTRY_VERIFY(window.attributePanel() && window.itemPanel() && window.teamPanel() &&
+                    window.generalsGuide() && window.pickupGuide() && window.diagram() &&
+                    window.webPanel());
         QVERIFY(window.aboutPanel()->isVisible());
         QVERIFY(!window.webPanel()->isVisible());
         QCOMPARE(largest(), 256);
         QTRY_COMPARE(window.webPanel()->HomeView()->source(), QUrl(home));
         const QObjectList order = window.children();
-        const auto below = [&](QWidget* a, QWidget* b) { return order.indexOf(a) < order.indexOf(b); };
-        for (QWidget* panel : {static_cast<QWidget*>(window.attributePanel()), static_cast<QWidget*>(window.diagram())}) {
+        const auto below = [&](QWidget* a, QWidget* b) {
+            return order.indexOf(a) < order.indexOf(b);
+        };
+        for (QWidget* panel : {static_cast<QWidget*>(window.attributePanel()),
+                               static_cast<QWidget*>(window.diagram())}) {
             QVERIFY(!panel->isVisible());
-            for (QWidget* above : {static_cast<QWidget*>(window.navButton(Nav::Items)), static_cast<QWidget*>(window.webPanel()),
+            for (QWidget* above : {static_cast<QWidget*>(window.navButton(Nav::Items)),
+                                   static_cast<QWidget*>(window.webPanel()),
                                    static_cast<QWidget*>(window.noticeBar())})
                 QVERIFY(below(panel, above));
         }
-        QVERIFY(below(window.navButton(Nav::Exit), window.webPanel()) && below(window.webPanel(), window.noticeBar()));
+        QVERIFY(below(window.navButton(Nav::Exit), window.webPanel()) &&
+                below(window.webPanel(), window.noticeBar()));
         // Built once: the next click finds the same panel.
         QWidget* const built = window.attributePanel();
         window.navButton(Nav::Attributes)->click();
@@ -238,13 +250,15 @@ void MainWindowTest::webPanelGrowsTheWindowAndRestoresIt() {
     VerifyClientSize(f.window, WebClient);
     QVERIFY(f.window.webPanel()->isVisible());
     // The web panel lies above everything, the navigation column included.
-    QCOMPARE(f.window.childAt(f.window.navButton(Nav::Items)->geometry().center()) == f.window.navButton(Nav::Items), false);
+    QCOMPARE(f.window.childAt(f.window.navButton(Nav::Items)->geometry().center()) ==
+                 f.window.navButton(Nav::Items),
+             false);
     QCOMPARE(f.window.webPanel()->geometry(), QRect(0, 0, 393, 377));
     // The panels underneath keep their visibility, but nothing covered takes the keyboard.
     QCOMPARE(f.visibility(), QStringLiteral("01000001"));
-    for (QWidget* covered :
-         {static_cast<QWidget*>(f.window.navButton(Nav::Items)), static_cast<QWidget*>(f.window.navButton(Nav::Exit)),
-          static_cast<QWidget*>(f.window.attributePanel())})
+    for (QWidget* covered : {static_cast<QWidget*>(f.window.navButton(Nav::Items)),
+                             static_cast<QWidget*>(f.window.navButton(Nav::Exit)),
+                             static_cast<QWidget*>(f.window.attributePanel())})
         QVERIFY(!covered->isEnabled());
     QVERIFY(f.window.webPanel()->isEnabled());
     // Esc would press the covered attribute panel's protagonist button: it must not.
@@ -316,7 +330,12 @@ void MainWindowTest::statusMarkShowsTheGame() {
         {"found", [] {}, st::Found, st::FoundSaid},
         {"refused", [&] { f.game.refuseOpen(true, mdlvr::OpenRefusal::OtherUser); }, st::Refused,
          st::RefusedSaid},
-        {"ended", [&] { f.game.refuseOpen(false); f.game.stop(); }, st::NotFound, st::NotFoundSaid},
+        {"ended",
+         [&] {
+             f.game.refuseOpen(false);
+             f.game.stop();
+         },
+         st::NotFound, st::NotFoundSaid},
         {"started again", [&] { f.game.start(); }, st::Found, st::FoundSaid},
     };
     for (const Step& step : steps) {
@@ -335,7 +354,8 @@ void MainWindowTest::statusMarkShowsTheGame() {
     // The refusal's reason is the mark's tooltip, and the notice says it (once per cause).
     f.game.refuseOpen(true, mdlvr::OpenRefusal::NotTheGame);
     f.session.probeGame();
-    const QString why = notices::Refusal(mdlvr::OpenRefusal::NotTheGame, notices::RefusalFactsHere());
+    const QString why =
+        notices::Refusal(mdlvr::OpenRefusal::NotTheGame, notices::RefusalFactsHere());
     QCOMPARE(Spoken(mark, QAccessible::Description), why);
     QVERIFY(mark->toolTip().contains(why.section(QLatin1Char('\n'), 0, 0).toHtmlEscaped()));
     QCOMPARE(f.window.noticeBar()->text(), why);
@@ -501,12 +521,12 @@ void MainWindowTest::refusalNoticeOncePerCause_data() {
     QTest::addColumn<QString>("caption"); // the editor's failure caption, as without a game
     using mdlvr::OpenRefusal;
     namespace c = velmor::captions;
-    QTest::newRow("memory refused, attribute save")
-        << OpenRefusal::AccessDenied << "cmdsx" << "cmdsxbc" << c::AttributeSaveFailed;
-    QTest::newRow("another user's game, item add")
-        << OpenRefusal::OtherUser << "cmdwp" << "cmdwpzj" << c::ItemAddFailed;
-    QTest::newRow("not the game, team save")
-        << OpenRefusal::NotTheGame << "cmddw" << "cmddwbc" << c::TeamSaveFailed;
+    QTest::newRow("memory refused, attribute save") << OpenRefusal::AccessDenied << "cmdsx"
+                                                    << "cmdsxbc" << c::AttributeSaveFailed;
+    QTest::newRow("another user's game, item add") << OpenRefusal::OtherUser << "cmdwp"
+                                                   << "cmdwpzj" << c::ItemAddFailed;
+    QTest::newRow("not the game, team save") << OpenRefusal::NotTheGame << "cmddw"
+                                             << "cmddwbc" << c::TeamSaveFailed;
 }
 
 // A refused attach keeps the editor's caption and shows the reason in the window, once per

@@ -20,7 +20,9 @@ private slots:
         const QString run = notices::RunCommand;
         const QString sysctl0 = QStringLiteral("sudo sysctl kernel.yama.ptrace_scope=0");
         const QString sudoVelmor = QStringLiteral("sudo velmor");
-        auto onLinux = [](int scope, bool root = false) { return RefusalFacts{false, scope, root}; };
+        auto onLinux = [](int scope, bool root = false) {
+            return RefusalFacts{false, scope, root};
+        };
         QTest::newRow("scope 1: start it through Velmor, or lower the scope")
             << OpenRefusal::AccessDenied << onLinux(1) << QStringList{run, sysctl0}
             << QStringList{sudoVelmor};
@@ -36,9 +38,8 @@ private slots:
         QTest::newRow("no Yama: through Velmor, or sudo")
             << OpenRefusal::AccessDenied << onLinux(-1) << QStringList{run, sudoVelmor}
             << QStringList{QStringLiteral("ptrace_scope")};
-        QTest::newRow("no Yama, already root")
-            << OpenRefusal::AccessDenied << onLinux(-1, true) << QStringList{run}
-            << QStringList{sudoVelmor};
+        QTest::newRow("no Yama, already root") << OpenRefusal::AccessDenied << onLinux(-1, true)
+                                               << QStringList{run} << QStringList{sudoVelmor};
         QTest::newRow("Windows: an elevated game")
             << OpenRefusal::AccessDenied << RefusalFacts{true, -1, false}
             << QStringList{QStringLiteral("以管理员身份运行 Velmor")}
@@ -66,9 +67,7 @@ private slots:
         for (const QString& s : never)
             QVERIFY2(!text.contains(s), qPrintable(s + QStringLiteral(" in: ") + text));
     }
-    void noRefusalNoNotice() {
-        QVERIFY(notices::Refusal(OpenRefusal::None, {}).isEmpty());
-    }
+    void noRefusalNoNotice() { QVERIFY(notices::Refusal(OpenRefusal::None, {}).isEmpty()); }
 
     // The game's end: no signal's number, the holds' truth, and the way back only where it is
     // the only one.

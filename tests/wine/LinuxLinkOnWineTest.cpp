@@ -10,10 +10,10 @@
 // environment (WINEPREFIX ...) of the caller, as tests/wine/run-wine-tests.sh sets them. Prints
 // "N passed, M failed"; exits non-zero on failure.
 
-#include "win32/Check.h"
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
+#include "win32/Check.h"
 
 #include <cerrno>
 #include <chrono>
@@ -274,13 +274,15 @@ void WritesAtTheSameAddresses() {
     mdlvr::LinuxProcessBackend backend;
     mdlvr::GameLink link(backend);
     CHECK(link.AttachGame());
-    velmor::check::CheckWritesLandOnTheirBytesOnly(game, link, {
-        {"Money = 4660", L::Money, 2, 4660, 4660},
-        {"300 into one byte keeps 0x2C", L::Wisdom, 1, 300, 0x2C},
-        {"team slot 5 emptied", L::TeamSlot(5), 2, 0xFFFFFFFFu, 0xFFFF},
-        {"inventory slot 332 quantity", L::InventorySlot(L::InvQty, 332), 2, 99, 99},
-        {"record 150 Skills", L::RecordField(150, Field::Skills), 2, 4242, 4242},
-    });
+    velmor::check::CheckWritesLandOnTheirBytesOnly(
+        game, link,
+        {
+            {"Money = 4660", L::Money, 2, 4660, 4660},
+            {"300 into one byte keeps 0x2C", L::Wisdom, 1, 300, 0x2C},
+            {"team slot 5 emptied", L::TeamSlot(5), 2, 0xFFFFFFFFu, 0xFFFF},
+            {"inventory slot 332 quantity", L::InventorySlot(L::InvQty, 332), 2, 99, 99},
+            {"record 150 Skills", L::RecordField(150, Field::Skills), 2, 4242, 4242},
+        });
     CHECK(game.command("set " + std::to_string(L::RecordField(0, Field::LifeCur)) + " 2 0x3412") ==
           "ok");
     CHECK_EQ(link.ReadGameMemory(L::RecordField(0, Field::LifeCur), 2), 0x3412u,

@@ -22,7 +22,9 @@ inline constexpr std::uint32_t PartyFirst = 0x756882;
 inline constexpr std::uint32_t PartyLast = 0x756897; // high byte of team slot 5
 
 // Team slot k, 1..5.
-constexpr std::uint32_t TeamSlot(int k) { return FirstTeamSlot + 2u * std::uint32_t(k - 1); }
+constexpr std::uint32_t TeamSlot(int k) {
+    return FirstTeamSlot + 2u * std::uint32_t(k - 1);
+}
 
 // Inventory: the count, then three arrays of 600 two-byte slots: code bytes 1-2, code bytes 3-4
 // and the quantity (its low byte).
@@ -34,9 +36,15 @@ inline constexpr int InventorySlots = 600;
 inline constexpr std::uint32_t InventoryFirst = 0x7570A8;
 inline constexpr std::uint32_t InventoryLast = 0x757EB9; // high byte of quantity slot 599
 
-constexpr std::uint32_t CodeA(int n) { return FirstCodeA + 2u * std::uint32_t(n); }
-constexpr std::uint32_t CodeB(int n) { return FirstCodeB + 2u * std::uint32_t(n); }
-constexpr std::uint32_t Quantity(int n) { return FirstQuantity + 2u * std::uint32_t(n); }
+constexpr std::uint32_t CodeA(int n) {
+    return FirstCodeA + 2u * std::uint32_t(n);
+}
+constexpr std::uint32_t CodeB(int n) {
+    return FirstCodeB + 2u * std::uint32_t(n);
+}
+constexpr std::uint32_t Quantity(int n) {
+    return FirstQuantity + 2u * std::uint32_t(n);
+}
 
 // Characters: record 0 is the hero, records 1..150 the other characters by id, 0x41E bytes each.
 inline constexpr std::uint32_t FirstRecord = 0x757F04;
@@ -81,23 +89,40 @@ struct NamedField {
     std::uint32_t where; // address of a party field, first slot of an array, or record offset
 };
 inline constexpr NamedField Fields[] = {
-    {"money", Kind::Party, Money},          {"wisdom", Kind::Party, Wisdom},
-    {"benevolence", Kind::Party, Benevolence}, {"courage", Kind::Party, Courage},
-    {"medicine", Kind::Party, Medicine},    {"invcount", Kind::Party, InvCount},
-    {"team", Kind::TeamSlot, FirstTeamSlot}, {"codea", Kind::Inventory, FirstCodeA},
-    {"codeb", Kind::Inventory, FirstCodeB}, {"qty", Kind::Inventory, FirstQuantity},
-    {"soul", Kind::Record, rec::Soul},      {"beast", Kind::Record, rec::Beast},
-    {"life", Kind::Record, rec::Life},      {"power", Kind::Record, rec::Power},
-    {"life2", Kind::Record, rec::Life2},    {"lifemax", Kind::Record, rec::LifeMax},
-    {"power2", Kind::Record, rec::Power2},  {"powermax", Kind::Record, rec::PowerMax},
-    {"attack", Kind::Record, rec::Attack},  {"attack2", Kind::Record, rec::Attack2},
-    {"defense", Kind::Record, rec::Defense}, {"defense2", Kind::Record, rec::Defense2},
-    {"hit", Kind::Record, rec::Hit},        {"hit2", Kind::Record, rec::Hit2},
-    {"dodge", Kind::Record, rec::Dodge},    {"dodge2", Kind::Record, rec::Dodge2},
-    {"speed", Kind::Record, rec::Speed},    {"speed2", Kind::Record, rec::Speed2},
-    {"luck", Kind::Record, rec::Luck},      {"luck2", Kind::Record, rec::Luck2},
-    {"move", Kind::Record, rec::Move},      {"move2", Kind::Record, rec::Move2},
-    {"insight", Kind::Record, rec::Insight}, {"insight2", Kind::Record, rec::Insight2},
+    {"money", Kind::Party, Money},
+    {"wisdom", Kind::Party, Wisdom},
+    {"benevolence", Kind::Party, Benevolence},
+    {"courage", Kind::Party, Courage},
+    {"medicine", Kind::Party, Medicine},
+    {"invcount", Kind::Party, InvCount},
+    {"team", Kind::TeamSlot, FirstTeamSlot},
+    {"codea", Kind::Inventory, FirstCodeA},
+    {"codeb", Kind::Inventory, FirstCodeB},
+    {"qty", Kind::Inventory, FirstQuantity},
+    {"soul", Kind::Record, rec::Soul},
+    {"beast", Kind::Record, rec::Beast},
+    {"life", Kind::Record, rec::Life},
+    {"power", Kind::Record, rec::Power},
+    {"life2", Kind::Record, rec::Life2},
+    {"lifemax", Kind::Record, rec::LifeMax},
+    {"power2", Kind::Record, rec::Power2},
+    {"powermax", Kind::Record, rec::PowerMax},
+    {"attack", Kind::Record, rec::Attack},
+    {"attack2", Kind::Record, rec::Attack2},
+    {"defense", Kind::Record, rec::Defense},
+    {"defense2", Kind::Record, rec::Defense2},
+    {"hit", Kind::Record, rec::Hit},
+    {"hit2", Kind::Record, rec::Hit2},
+    {"dodge", Kind::Record, rec::Dodge},
+    {"dodge2", Kind::Record, rec::Dodge2},
+    {"speed", Kind::Record, rec::Speed},
+    {"speed2", Kind::Record, rec::Speed2},
+    {"luck", Kind::Record, rec::Luck},
+    {"luck2", Kind::Record, rec::Luck2},
+    {"move", Kind::Record, rec::Move},
+    {"move2", Kind::Record, rec::Move2},
+    {"insight", Kind::Record, rec::Insight},
+    {"insight2", Kind::Record, rec::Insight2},
     {"skills", Kind::Record, rec::Skills},
 };
 

@@ -38,8 +38,7 @@ constexpr CatalogueItem Items[] = {
 };
 
 // The party the seeded save game has: three members and two empty slots.
-constexpr std::uint16_t SeedTeam[G::TeamSlots] = {0x0005, 0x000A, 0x0018, G::NoMember,
-                                                      G::NoMember};
+constexpr std::uint16_t SeedTeam[G::TeamSlots] = {0x0005, 0x000A, 0x0018, G::NoMember, G::NoMember};
 
 // A small deterministic generator, so a seed always gives the same save game.
 class Random {
@@ -174,8 +173,7 @@ void SimCore::Seed(std::uint32_t seed) {
         const CatalogueItem& item = Items[n];
         Write(G::CodeA(n), item.code[0] | (item.code[1] << 8), 2);
         Write(G::CodeB(n), item.code[2] | (item.code[3] << 8), 2);
-        Write(G::Quantity(n),
-              static_cast<std::uint32_t>(random.between(1, item.maxQuantity)), 2);
+        Write(G::Quantity(n), static_cast<std::uint32_t>(random.between(1, item.maxQuantity)), 2);
     }
 
     // Character records. The protagonist is the strongest; members grow with their id a little.
@@ -284,9 +282,11 @@ std::string SimCore::Handle(std::string_view line) {
         if (!pages_)
             return "error protection is not available";
         const bool read = w[3] != "w", write = w[3] != "r";
-        if (!pages_(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(size), read, write))
+        if (!pages_(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(size), read,
+                    write))
             return "error could not change the protection";
-        for (long long p = (address - BaseAddress) / PageSize; p < (address - BaseAddress + size) / PageSize; ++p)
+        for (long long p = (address - BaseAddress) / PageSize;
+             p < (address - BaseAddress + size) / PageSize; ++p)
             changedPages_[static_cast<std::size_t>(p)] = !(read && write);
         return "ok";
     }
@@ -329,8 +329,8 @@ std::string SimCore::Handle(std::string_view line) {
     }
     if (cmd == "step") {
         long long step = DefaultDrainStep;
-        if (w.size() > 2 || (w.size() == 2 && (!ParseNumber(w[1], step) || step < 1 ||
-                                                step > 65535)))
+        if (w.size() > 2 ||
+            (w.size() == 2 && (!ParseNumber(w[1], step) || step < 1 || step > 65535)))
             return "error usage: step [N] (N 1..65535)";
         if (protected_ || pagesChanged())
             return "error memory is protected";
@@ -403,21 +403,21 @@ std::string SimCore::Summary(int inventoryRows) const {
             out << id;
     }
     out << "\n"
-        << "主角 Life " << hero(rec::Life) << "/" << hero(rec::LifeMax) << " ("
-        << hero(rec::Life2) << ")   Power " << hero(rec::Power) << "/"
-        << hero(rec::PowerMax) << "   Skills " << hero(rec::Skills) << "\n"
+        << "主角 Life " << hero(rec::Life) << "/" << hero(rec::LifeMax) << " (" << hero(rec::Life2)
+        << ")   Power " << hero(rec::Power) << "/" << hero(rec::PowerMax) << "   Skills "
+        << hero(rec::Skills) << "\n"
         << "灵魂 " << hero(rec::Soul) << "   兽元 " << hero(rec::Beast) << "   攻击 "
-        << hero(rec::Attack) << "/" << hero(rec::Attack2) << "   防御 " << hero(rec::Defense)
-        << "/" << hero(rec::Defense2) << "\n";
+        << hero(rec::Attack) << "/" << hero(rec::Attack2) << "   防御 " << hero(rec::Defense) << "/"
+        << hero(rec::Defense2) << "\n";
     for (int k = 1; k <= G::TeamSlots; ++k) {
         const std::uint32_t id = Read(G::TeamSlot(k), 2);
         if (id < 1 || id > static_cast<std::uint32_t>(G::LastRecord))
             continue;
         const int r = static_cast<int>(id);
-        out << "队员" << k << " #" << id << " Life " << Read(G::Record(r, rec::Life), 2)
-            << "/" << Read(G::Record(r, rec::LifeMax), 2) << "   Power "
-            << Read(G::Record(r, rec::Power), 2) << "/"
-            << Read(G::Record(r, rec::PowerMax), 2) << "\n";
+        out << "队员" << k << " #" << id << " Life " << Read(G::Record(r, rec::Life), 2) << "/"
+            << Read(G::Record(r, rec::LifeMax), 2) << "   Power "
+            << Read(G::Record(r, rec::Power), 2) << "/" << Read(G::Record(r, rec::PowerMax), 2)
+            << "\n";
     }
     const std::uint32_t count = Read(G::InvCount, 2);
     out << "包裹 Inventory " << count << " slots\n";

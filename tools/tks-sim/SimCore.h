@@ -52,8 +52,8 @@ public:
 
     // Gives the pages of the size bytes at a game address the protection asked for (the
     // address and size a whole number of pages inside the block).
-    using PagesFunction = std::function<bool(std::uint32_t address, std::uint32_t size, bool read,
-                                             bool write)>;
+    using PagesFunction =
+        std::function<bool(std::uint32_t address, std::uint32_t size, bool read, bool write)>;
 
     explicit SimCore(std::uint8_t* base, ProtectFunction protect = {}, PagesFunction pages = {});
 

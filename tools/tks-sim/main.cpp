@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     tks::SimCore core(
         base,
         [base](bool readOnly) {
-            return ::mprotect(base, tks::MappedSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE) == 0;
+            return ::mprotect(base, tks::MappedSize,
+                              readOnly ? PROT_READ : PROT_READ | PROT_WRITE) == 0;
         },
         [base](std::uint32_t address, std::uint32_t size, bool read, bool write) {
             return ::mprotect(base + (address - tks::BaseAddress), size,

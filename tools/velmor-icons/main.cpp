@@ -16,7 +16,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
-
 #include <cstdio>
 
 namespace {
@@ -38,8 +37,8 @@ QByteArray IcoFile(const QList<QImage>& images) {
         pngs << png;
     }
     QByteArray out;
-    PutLe(out, 0, 2);  // reserved
-    PutLe(out, 1, 2);  // an icon
+    PutLe(out, 0, 2); // reserved
+    PutLe(out, 1, 2); // an icon
     PutLe(out, static_cast<quint32>(images.size()), 2);
     quint32 offset = 6 + 16 * static_cast<quint32>(images.size());
     for (qsizetype i = 0; i < images.size(); ++i) {
