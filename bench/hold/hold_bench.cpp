@@ -119,10 +119,10 @@ struct Lookup {
         };
         std::vector<Asked> asked;
         for (xcb_window_t w : windows) {
-            const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            const xcb_res_client_id_spec_t creatorPid{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             asked.push_back({xcb_get_property(c, 0, w, netWmName, utf8, 0, 64),
                              xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
-                             xcb_res_query_client_ids(c, 1, &spec)});
+                             xcb_res_query_client_ids(c, 1, &creatorPid)});
         }
         std::free(xcb_get_property_reply(c, list, nullptr));
         xcb_query_tree_reply_t* children = xcb_query_tree_reply(c, tree, nullptr);
