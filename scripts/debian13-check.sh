@@ -144,9 +144,12 @@ find_window() {
 window=$(find_window) || { log; fail "no window titled Velmor修改器 within 30 s"; }
 pid=$(xdotool getwindowpid "$window") || fail "the window names no process"
 exe=$(readlink "/proc/$pid/exe")
-# The window's process runs the installed program (its path as seen from the root).
-[ "${exe#"$m"}" = /usr/bin/velmor ] || fail "the window's process runs $exe, not the installed /usr/bin/velmor"
-echo "the installed velmor shows its window titled Velmor修改器 (process $pid)"
+# The installed launcher, started as velmor, runs the installed window program in its own place
+# (its path as seen from the root).
+[ "${exe#"$m"}" = /usr/lib/velmor/velmor-window ] ||
+  fail "the window's process runs $exe, not the installed /usr/lib/velmor/velmor-window"
+[ "$pid" = "$velmor_pid" ] || fail "the window's process $pid is not the one velmor was started as ($velmor_pid)"
+echo "the installed velmor shows its window titled Velmor修改器 (process $pid, /usr/lib/velmor/velmor-window)"
 if grep -q velmor-web-engine "/proc/$pid/maps"; then fail "the engine's module is loaded before any web page"; fi
 
 # A web page (nothing listens on port 1: the engine's error page is a page all the same). The web
