@@ -101,7 +101,7 @@ std::optional<std::uint32_t> ReadClientPid(const xcb_res_query_client_ids_reply_
     const auto count = b.u32(8); // num_ids
     if (!count)
         return std::nullopt;
-    // Each id: the spec (client, mask), the value's length in bytes, the value.
+    // Each id: the client and mask asked about, the value's length in bytes, the value.
     std::size_t at = ReplyHeader;
     std::optional<std::uint32_t> pid;
     for (std::uint32_t i = 0; i < *count; ++i) {

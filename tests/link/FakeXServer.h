@@ -259,7 +259,7 @@ private:
         case ResOpcode: {
             if (q[1] != 4) // QueryClientIds only
                 return {};
-            // One id: the spec (client, mask), the value's length in bytes, the pid.
+            // One id: the client and mask asked about, the value's length in bytes, the pid.
             Bytes r = reply(sequence, 16);
             put32(r, 8, lie_ == Lie::ResIdCount ? 5000 : 1);
             put32(r, 32, 0x00200000);
