@@ -73,4 +73,9 @@ void WriteErrorLine(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+int Fail(const std::string& line, int code) {
+    WriteErrorLine(line);
+    return code;
+}
+
 } // namespace mdlvr

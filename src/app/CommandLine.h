@@ -31,5 +31,7 @@ std::string VersionLine();
 
 // One line on standard error, the newline added: every refusal and notice Velmor writes there.
 void WriteErrorLine(const std::string& line);
+// Writes that line and gives `code`: how a program's main() gives up.
+int Fail(const std::string& line, int code);
 
 } // namespace mdlvr

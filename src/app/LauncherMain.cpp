@@ -29,14 +29,7 @@
 #error "VELMOR_WINDOW_FROM_PROGRAM must give the window program's path from the launcher's folder"
 #endif
 
-namespace {
-
-int Fail(const std::string& line, int code) {
-    mdlvr::WriteErrorLine(line);
-    return code;
-}
-
-} // namespace
+using mdlvr::Fail;
 
 int main(int argc, char* argv[]) {
     // A launcher given rights its user lacks (set-id bits, a file capability) would hand them on.

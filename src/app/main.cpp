@@ -17,14 +17,7 @@
 #include "WindowHandover.h"
 #endif
 
-namespace {
-
-int Fail(const std::string& line, int code) {
-    mdlvr::WriteErrorLine(line);
-    return code;
-}
-
-} // namespace
+using mdlvr::Fail;
 
 int main(int argc, char* argv[]) {
 #ifndef _WIN32
