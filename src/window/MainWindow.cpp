@@ -178,6 +178,8 @@ void MainWindow::connectSession() {
     connect(&session_, &Session::refused, this,
             [this](mdlvr::OpenRefusal cause) { refusalNoticed(static_cast<int>(cause)); });
     connect(&session_, &Session::statusChanged, this, &MainWindow::showStatus);
+    // The history goes before the notice of the end is shown, which then offers no undo.
+    connect(&session_, &Session::gameEnded, undo_, &UndoControl::forget);
     connect(&session_, &Session::gameEnded, this, &MainWindow::gameEnded);
 }
 

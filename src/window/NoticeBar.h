@@ -29,6 +29,7 @@ public:
     void setUndoOffered(bool offered);
 
 private:
+    QWidget* buttons_ = nullptr;
     int bottom_;
 };
 

@@ -68,6 +68,13 @@ void UndoControl::keep(const WriteJournal& journal) {
     emit noticeRequested(undotexts::Offered);
 }
 
+void UndoControl::forget() {
+    if (history_.empty())
+        return;
+    history_.Forget();
+    emit availableChanged(false);
+}
+
 void UndoControl::undo() {
     using Kind = UndoHistory::Outcome::Kind;
     const QString newest =

@@ -21,8 +21,8 @@ class TeamPanel;
 
 namespace undotexts {
 inline const QString UndoButton = QStringLiteral("撤销");
-inline const QString Offered =
-    QStringLiteral("已写入游戏。按“撤销”或 Ctrl+Alt+Z 可以把游戏里的数值改回去。");
+// Short enough for one row beside its two buttons: it follows every save.
+inline const QString Offered = QStringLiteral("已写入游戏，可撤销 (Ctrl+Alt+Z)");
 inline const QString NoUndo =
     QStringLiteral("已写入游戏，但这次修改不能撤销：写入之前没能读出游戏里原来的数值。");
 inline const QString UndoneNotice =
@@ -50,6 +50,8 @@ public slots:
     void keep(const velmor::WriteJournal& journal);
     // Takes back the newest operation not yet undone.
     void undo();
+    // The game the history was made for has ended: nothing of it can be undone any more.
+    void forget();
 
 signals:
     // Whether there is an operation to undo now.

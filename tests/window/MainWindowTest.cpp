@@ -23,10 +23,12 @@
 #include "window/DiagramPicture.h"
 #include "window/NoticeBar.h"
 #include "window/PlayerNotices.h"
+#include "window/UndoControl.h"
 
 #include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QWindow>
@@ -51,6 +53,7 @@ private slots:
     void noGameNoticeOnce();
     void panelNoticesReachTheBar();
     void gameEndedNotice();
+    void shortNoticeKeepsOneRow();
     void captionSurvivesOtherPanels();
     void editorPanelsReadTheGame_data();
     void editorPanelsReadTheGame();
@@ -398,6 +401,33 @@ void MainWindowTest::panelNoticesReachTheBar() {
     QCOMPARE(f.window.noticeBar()->text(), item);
 }
 
+// The undo's offer, shown after every save, takes one row with its buttons beside it; a notice of
+// several lines keeps the whole width and has them beneath.
+void MainWindowTest::shortNoticeKeepsOneRow() {
+    Fixture f;
+    velmor::NoticeBar* notice = f.window.noticeBar();
+    notice->setUndoOffered(true);
+    const auto shown = [&](const QString& text) {
+        notice->showText(text);
+        notice->layout()->activate();
+        const QRect words = notice->noticeText->geometry();
+        const QRect button =
+            notice->noticeClose->geometry().translated(notice->noticeClose->parentWidget()->pos());
+        return std::pair{words, button};
+    };
+    const auto [offerText, offerButton] = shown(velmor::undotexts::Offered);
+    const int offerHeight = notice->height();
+    QVERIFY2(offerButton.top() < offerText.bottom() && offerButton.left() > offerText.right(),
+             "the buttons stand beside a one-line text");
+    QCOMPARE(notice->noticeText->heightForWidth(offerText.width()),
+             notice->noticeText->fontMetrics().lineSpacing());
+    const auto [longText, longButton] =
+        shown(velmor::notices::NoGame(velmor::notices::RefusalFactsHere()));
+    QVERIFY2(longButton.top() > longText.bottom(), "the buttons stand beneath a long text");
+    QVERIFY(notice->height() > offerHeight);
+    QVERIFY(longText.width() > offerText.width());
+}
+
 // The game's end while a hold runs: the notice tells what the holds go on doing.
 void MainWindowTest::gameEndedNotice() {
     namespace notices = velmor::notices;
@@ -405,10 +435,15 @@ void MainWindowTest::gameEndedNotice() {
     f.game.start();
     f.window.navButton(Nav::Attributes)->click();
     f.window.attributePanel()->heldBox(1)->setText(QStringLiteral("500"));
+    f.window.attributePanel()->directBox(1)->setText(QStringLiteral("4321"));
     f.window.attributePanel()->cmdsxbc_Click();
     QVERIFY(f.session.holdsRunning());
+    QVERIFY(f.window.noticeBar()->noticeUndo->isVisibleTo(f.window.noticeBar()));
     f.game.stop();
     f.session.gameHasEnded(true, 15, false);
+    // What was written was written into the game that ended: the notice offers no undo.
+    QVERIFY(!f.window.noticeBar()->noticeUndo->isVisibleTo(f.window.noticeBar()));
+    QVERIFY(f.window.undo()->history().empty());
     const QString text = f.window.noticeBar()->text();
     QCOMPARE(text, notices::GameEnded(true, 15, false, true, notices::RefusalFactsHere()));
     QVERIFY(text.startsWith(QStringLiteral("游戏已退出")));
