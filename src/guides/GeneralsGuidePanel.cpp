@@ -11,10 +11,6 @@ using guides::GuideText;
 using guides::StoredText;
 
 namespace {
-// The system's window-frame colour, which the guide box takes as its background: black on every
-// usual desktop theme, and the page is designed around cyan on black.
-const QColor WindowFrameColour(0, 0, 0);
-
 // Each faction: its button above the guide box and the hidden box its text is stored in (the
 // stores sit where they were laid out, under the guide box).
 struct FactionRow {
@@ -48,7 +44,10 @@ GeneralsGuidePanel::GeneralsGuidePanel(QWidget* parent) : QFrame(parent) {
         factionButtons_.at(index(row.faction)) = b;
     }
 
-    Text1_ = MakeGuideBox(this, "Text1", QColor(0, 255, 255), WindowFrameColour);
+    Text1_ = MakeGuideBox(this, "Text1", look::colours::Cyan,
+                          // The system's window-frame colour: black on every usual desktop
+                          // theme, and the page is designed around cyan on black.
+                          look::colours::WindowFrame);
     look::Place(Text1_, 0, 240, 4815, 3375);
 
     for (const FactionRow& row : FactionRows) {

@@ -41,7 +41,9 @@ TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
         auto* label = new QLabel(LabelCaptions[n - 1], this);
         label->setObjectName(QStringLiteral("Label%1").arg(n + 2));
         label->setFont(look::SongFont(15, true));
-        label->setStyleSheet(QStringLiteral("color: rgb(224, 224, 224); background: black;"));
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: %2;")
+                .arg(look::Css(look::colours::LightGrey), look::Css(look::colours::Black)));
         Place(label, 120, 360 + RowTw(n), 1110, 300);
         labels_[n - 1] = label;
 
@@ -61,17 +63,17 @@ TeamPanel::TeamPanel(mdlvr::GameLink& link, QWidget* parent)
         QPalette p = list->palette();
         // A disabled list keeps its ground and greys only its text.
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            p.setColor(group, QPalette::Base, QColor(192, 255, 192));
+            p.setColor(group, QPalette::Base, look::colours::PaleGreen);
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            p.setColor(group, QPalette::Text, QColor(0, 0, 255));
-            p.setColor(group, QPalette::ButtonText, QColor(0, 0, 255));
+            p.setColor(group, QPalette::Text, look::colours::Blue);
+            p.setColor(group, QPalette::ButtonText, look::colours::Blue);
         }
         list->setPalette(p);
         // The drop-down shows the entries in the list's colours too. The text part is given the
         // font outright: under the frame's style sheet it would fall back to the default face.
         list->view()->setStyleSheet(
-            QStringLiteral("QAbstractItemView { background-color: rgb(192, 255, 192);"
-                           " color: rgb(0, 0, 255); }"));
+            QStringLiteral("QAbstractItemView { background-color: %1; color: %2; }")
+                .arg(look::Css(look::colours::PaleGreen), look::Css(look::colours::Blue)));
         list->lineEdit()->setFont(list->font());
         list->addItems(names);
         // Start with no entry selected and the empty entry's name in the text part.

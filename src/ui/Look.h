@@ -45,6 +45,11 @@ inline constexpr QColor PaleCyan(192, 255, 255);    // direct attribute boxes
 inline constexpr QColor Cyan(0, 255, 255);          // the guides' text
 inline constexpr QColor NoticeGround(255, 248, 220);
 inline constexpr QColor NoticeBorder(200, 40, 40);
+// The game-status mark: looking, no game, found, refused.
+inline constexpr QColor MarkLooking(140, 140, 140);
+inline constexpr QColor MarkNotFound = NoticeBorder;
+inline constexpr QColor MarkFound(30, 160, 60);
+inline constexpr QColor MarkRefused(230, 150, 0);
 inline constexpr QColor PageGround(0xfb, 0xfa, 0xf6); // the built-in home page
 inline constexpr QColor PageInk(0x1a, 0x1a, 0x1a);
 // The designed look's "window-frame" colour, behind the item and guide boxes.

@@ -106,8 +106,8 @@ WebPanel::WebPanel(const QString& homePageUrl, QWidget* parent)
     home_->document()->setDocumentMargin(look::Tw(120));
     home_->setFont(look::SongFont(10, false));
     QPalette hp = home_->palette();
-    hp.setColor(QPalette::Base, QColor(0xfb, 0xfa, 0xf6));
-    hp.setColor(QPalette::Text, QColor(0x1a, 0x1a, 0x1a));
+    hp.setColor(QPalette::Base, look::colours::PageGround);
+    hp.setColor(QPalette::Text, look::colours::PageInk);
     home_->setPalette(hp);
     PlacePageArea(home_);
     connect(home_, &QTextBrowser::anchorClicked, this, &WebPanel::HomeLinkClicked);

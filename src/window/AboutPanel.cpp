@@ -29,8 +29,8 @@ AboutPanel::AboutPanel(QWidget* parent, bool pictureLater) : QFrame(parent) {
     Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label8->setAutoFillBackground(true);
     QPalette p = Label8->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    p.setColor(QPalette::WindowText, QColor(0, 192, 0));
+    p.setColor(QPalette::Window, look::colours::Black);
+    p.setColor(QPalette::WindowText, look::colours::DarkGreen);
     Label8->setPalette(p);
     QFont f = look::SongFont(9, false);
     // 45 characters in a 121 x 65 pixel box: 11 a line, five lines.

@@ -1,6 +1,7 @@
 #include "GameStatusMark.h"
 
 #include "session/Session.h"
+#include "ui/Look.h"
 
 #include <QColor>
 #include <QIcon>
@@ -24,15 +25,16 @@ struct Look {
 Look LookOf(GameStatus::Kind kind) {
     switch (kind) {
     case GameStatus::NotFound:
-        return {notices::status::NotFound, notices::status::NotFoundSaid, QColor(200, 40, 40)};
+        return {notices::status::NotFound, notices::status::NotFoundSaid,
+                look::colours::MarkNotFound};
     case GameStatus::Found:
-        return {notices::status::Found, notices::status::FoundSaid, QColor(30, 160, 60)};
+        return {notices::status::Found, notices::status::FoundSaid, look::colours::MarkFound};
     case GameStatus::Refused:
-        return {notices::status::Refused, notices::status::RefusedSaid, QColor(230, 150, 0)};
+        return {notices::status::Refused, notices::status::RefusedSaid, look::colours::MarkRefused};
     case GameStatus::Unknown:
         break;
     }
-    return {notices::status::Looking, notices::status::LookingSaid, QColor(140, 140, 140)};
+    return {notices::status::Looking, notices::status::LookingSaid, look::colours::MarkLooking};
 }
 
 QIcon Mark(const QColor& colour) {

@@ -18,9 +18,11 @@ constexpr int CaptionRoom = 18;
 NoticeBar::NoticeBar(int bottom, int width, QWidget* parent) : QFrame(parent), bottom_(bottom) {
     setObjectName(QStringLiteral("notice"));
     // Light on the black window, unlike the green and red captions, so it reads as a message.
-    setStyleSheet(QStringLiteral("QFrame#notice { background: rgb(255, 248, 220);"
-                                 " border: 2px solid rgb(200, 40, 40); }"
-                                 "QLabel { color: black; }"));
+    setStyleSheet(QStringLiteral("QFrame#notice { background: %1; border: 2px solid %2; }"
+                                 "QLabel { color: %3; }")
+                      .arg(look::Css(look::colours::NoticeGround),
+                           look::Css(look::colours::NoticeBorder),
+                           look::Css(look::colours::Black)));
     noticeText = new QLabel(this);
     noticeText->setObjectName(QStringLiteral("noticeText"));
     noticeText->setWordWrap(true);
