@@ -71,15 +71,21 @@ private:
 
 using Bytes = std::map<std::uint32_t, std::uint32_t>;
 
-// The blocks the editors write: the party block, the inventory and the hero's record.
+// Where the editors write: the party block, the inventory's count and its first slots (the
+// seeded ones and the next few), the hero's fields. Every byte an operation writes must lie in
+// them (checked), so comparing them shows whether the game's bytes came back.
+constexpr int SlotsLooked = 16;
 constexpr std::pair<std::uint32_t, std::uint32_t> Blocks[] = {
     {G::PartyFirst, G::PartyLast},
-    {G::InventoryFirst, G::InventoryLast},
-    {G::Record(0, 0), G::Record(1, 0) - 1}};
+    {G::InvCount, G::InvCount + 1},
+    {G::CodeA(0), G::CodeA(SlotsLooked) - 1},
+    {G::CodeB(0), G::CodeB(SlotsLooked) - 1},
+    {G::Quantity(0), G::Quantity(SlotsLooked) - 1},
+    {G::Record(0, 0), G::Record(0, G::rec::Skills) + 1}};
 
 // The hero's held fields: a hold writes them, and an undo leaves them to the game.
 bool HeldByAHold(std::uint32_t address) {
-    return address >= G::Record(0, G::rec::Life) && address < G::Record(1, 0);
+    return address >= G::Record(0, G::rec::Life) && address <= G::Record(0, G::rec::Skills) + 1;
 }
 
 // What differs between two snapshots, for the failure message ("0x756882: 1606 -> 4321").
@@ -276,6 +282,9 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld() {
     if (QTest::currentTestFailed())
         return;
     const std::set<std::uint32_t> opWrote(backend.written.begin(), backend.written.end());
+    QVERIFY(!opWrote.empty());
+    for (std::uint32_t a : opWrote)
+        QVERIFY2(before.count(a), qPrintable(QStringLiteral("0x%1 not looked at").arg(a, 0, 16)));
     if (op == Op::Preset) // the undo comes after the hold's first writes
         QTRY_COMPARE_WITH_TIMEOUT(sim.field(QStringLiteral("life"), 0), 9999u, 5000);
     QPushButton* undo = window->noticeBar()->noticeUndo;
