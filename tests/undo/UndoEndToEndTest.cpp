@@ -110,9 +110,9 @@ void Click(velmor::ListBox* list, int row) {
                       list->visualRect(list->model()->index(row, 0)).center());
 }
 
-enum class Op { Money, Preset, Add, Team };
+enum class Op { Money, Preset, Add, Change, Team };
 // What happens in the game between the operation and its undo.
-enum class Between { Nothing, MoneySpent, ItemPickedUp, GameRestarted };
+enum class Between { Nothing, MoneySpent, ItemPickedUp, Protected, GameRestarted };
 // What the undo leaves as the game has it: nothing, 金钱, or everything.
 enum class Left { Nothing, Money, Everything };
 
@@ -199,6 +199,15 @@ void UndoEndToEnd::run(Op op) {
         QCOMPARE(panel->title(), captions::ItemAddOk);
         break;
     }
+    case Op::Change: {
+        QTest::mouseClick(window->navButton(Nav::Items), Qt::LeftButton);
+        velmor::ItemPanel* panel = window->itemPanel();
+        Click(panel->inventoryNames(), 1);
+        panel->changeQuantityBox()->setText(QStringLiteral("99"));
+        QTest::mouseClick(panel->changeButton(), Qt::LeftButton);
+        QCOMPARE(panel->title(), captions::ItemChangeOk);
+        break;
+    }
     case Op::Team: {
         QTest::mouseClick(window->navButton(Nav::Team), Qt::LeftButton);
         velmor::TeamPanel* panel = window->teamPanel();
@@ -229,6 +238,7 @@ QString UndoEndToEnd::panelCaption(Op op) const {
     case Op::Preset:
         return window->attributePanel()->title();
     case Op::Add:
+    case Op::Change:
         return window->itemPanel()->title();
     case Op::Team:
         return window->teamPanel()->title();
@@ -256,6 +266,8 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld_data() {
         << undotexts::UndoneNotice;
     QTest::newRow("item added") << Op::Add << Between::Nothing << Left::Nothing
                                 << captions::Undone(items) << undotexts::UndoneNotice;
+    QTest::newRow("quantity changed") << Op::Change << Between::Nothing << Left::Nothing
+                                      << captions::Undone(items) << undotexts::UndoneNotice;
     QTest::newRow("team saved") << Op::Team << Between::Nothing << Left::Nothing
                                 << captions::Undone(captions::TeamPanel) << undotexts::UndoneNotice;
     QTest::newRow("金钱 spent in the game meanwhile")
@@ -264,6 +276,12 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld_data() {
     QTest::newRow("an item picked up in the game meanwhile")
         << Op::Add << Between::ItemPickedUp << Left::Everything << captions::NotUndone(items)
         << leftNotice("包裹物品数");
+    // Nothing written, so nothing lost: the undo is there to try again.
+    velmor::UndoHistory::Outcome refused;
+    refused.refused = {"智慧", "金钱"}; // the newest write first
+    QTest::newRow("the game protects its memory meanwhile")
+        << Op::Money << Between::Protected << Left::Everything << captions::UndoFailed(attributes)
+        << undotexts::LeftFields(refused);
     QTest::newRow("the game started again")
         << Op::Money << Between::GameRestarted << Left::Everything
         << captions::NotUndoneOtherGame(attributes) << undotexts::OtherGame;
@@ -275,6 +293,7 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld() {
     QFETCH(Left, left);
     QFETCH(QString, caption);
     QFETCH(QString, notice);
+    const QString attributes = captions::AttributePanel;
     const Bytes before = snapshot();
 
     backend.written.clear();
@@ -301,6 +320,9 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld() {
     case Between::ItemPickedUp:
         QVERIFY(sim.set(G::InvCount, 2, sim.get(G::InvCount, 2) + 1));
         break;
+    case Between::Protected:
+        QCOMPARE(sim.command(QStringLiteral("protect on")), QStringLiteral("ok"));
+        break;
     case Between::GameRestarted:
         // The new run holds just what the save wrote: only knowing which run it was for keeps
         // the undo from writing into it.
@@ -315,7 +337,8 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld() {
     QTest::mouseClick(undo, Qt::LeftButton);
     QCOMPARE(panelCaption(op), caption);
     QCOMPARE(window->noticeBar()->text(), notice);
-    QVERIFY(!undo->isVisible()); // the only operation is answered
+    // The only operation is answered, unless nothing could be written.
+    QCOMPARE(undo->isVisible(), between == Between::Protected);
     for (std::uint32_t a : backend.written)
         QVERIFY2(opWrote.count(a), qPrintable(QStringLiteral("0x%1 written").arg(a, 0, 16)));
 
@@ -341,6 +364,10 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld() {
         QCOMPARE(window->itemPanel()->inventoryNames()->rows().size(),
                  int(sim.get(G::InvCount, 2)));
         break;
+    case Op::Change:
+        QCOMPARE(window->itemPanel()->inventoryQuantities()->rows().value(1),
+                 QString::number(sim.get(G::Quantity(1), 1)));
+        break;
     case Op::Team:
         QCOMPARE(window->teamPanel()->codeBox(1)->text(),
                  QString::number(sim.get(G::TeamSlot(1), 1)));
@@ -348,6 +375,14 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld() {
                  velmor::CharacterCatalogue::Backward(std::uint8_t(sim.get(G::TeamSlot(1), 1)))
                      .value_or(-1));
         break;
+    }
+    if (between == Between::Protected) {
+        QCOMPARE(sim.command(QStringLiteral("protect off")), QStringLiteral("ok"));
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QCOMPARE(panelCaption(op), captions::Undone(attributes));
+        QVERIFY2(Differences(before, snapshot()).isEmpty(),
+                 qPrintable(Differences(before, snapshot())));
+        QVERIFY(!undo->isVisible());
     }
     if (op == Op::Preset) {
         // The save's hold is over: the game's drain shows and stays.
