@@ -167,6 +167,7 @@ private slots:
 
     void undoPutsBackWhatTheGameHeld_data();
     void undoPutsBackWhatTheGameHeld();
+    void aSecondAddTakenBackFirst();
 };
 
 // The operation as a player runs it: the panel opened from the navigation, its boxes, its button.
@@ -391,6 +392,31 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld() {
         QTest::qWait(3 * velmor::Holds::TickMs); // a hold that still ran would write now
         QCOMPARE(sim.field(QStringLiteral("life"), 0), 9999u - 25);
     }
+}
+
+// 增加 moves the catalogue one entry on, so pressing it twice adds an item never chosen: the
+// first 撤销 takes that one back, the second the chosen one.
+void UndoEndToEnd::aSecondAddTakenBackFirst() {
+    const Bytes before = snapshot();
+    const int n = int(sim.get(G::InvCount, 2));
+    run(Op::Add);
+    const Bytes afterFirst = snapshot();
+    QTest::mouseClick(window->itemPanel()->addButton(), Qt::LeftButton);
+    QCOMPARE(sim.get(G::InvCount, 2), std::uint32_t(n + 2));
+
+    QPushButton* undo = window->noticeBar()->noticeUndo;
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(window->itemPanel()->title(), captions::Undone(captions::ItemPanel));
+    QVERIFY2(Differences(afterFirst, snapshot()).isEmpty(),
+             qPrintable(Differences(afterFirst, snapshot())));
+    QCOMPARE(window->itemPanel()->inventoryNames()->rows().size(), n + 1);
+    QVERIFY(undo->isVisible());
+
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QVERIFY2(Differences(before, snapshot()).isEmpty(),
+             qPrintable(Differences(before, snapshot())));
+    QCOMPARE(window->itemPanel()->inventoryNames()->rows().size(), n);
+    QVERIFY(!undo->isVisible());
 }
 
 QTEST_MAIN(UndoEndToEnd)
