@@ -168,6 +168,9 @@ private slots:
     void undoPutsBackWhatTheGameHeld_data();
     void undoPutsBackWhatTheGameHeld();
     void aSecondAddTakenBackFirst();
+#ifndef _WIN32
+    void aFailedPreReadStillWrites();
+#endif
 };
 
 // The operation as a player runs it: the panel opened from the navigation, its boxes, its button.
@@ -418,6 +421,29 @@ void UndoEndToEnd::aSecondAddTakenBackFirst() {
     QCOMPARE(window->itemPanel()->inventoryNames()->rows().size(), n);
     QVERIFY(!undo->isVisible());
 }
+
+#ifndef _WIN32
+// The game makes the page of the hero's record write-only (the Win32 stand-in cannot): the save
+// cannot read what it overwrites there, so it has no undo, says so, and writes all the same.
+void UndoEndToEnd::aFailedPreReadStillWrites() {
+    QTest::mouseClick(window->navButton(Nav::Attributes), Qt::LeftButton);
+    velmor::AttributePanel* panel = window->attributePanel();
+    for (auto* box : panel->findChildren<QLineEdit*>())
+        box->clear();
+    panel->directBox(1)->setText(QStringLiteral("4321")); // 金钱, on a page that reads
+    panel->directBox(6)->setText(QStringLiteral("77"));   // 灵魂, on the write-only one
+    const QString page = QStringLiteral("pages 0x%1 0x1000 ").arg(G::Record(0, 0) & ~0xFFFu, 0, 16);
+    QCOMPARE(sim.command(page + QStringLiteral("w")), QStringLiteral("ok"));
+    QTest::mouseClick(panel->saveButton(0), Qt::LeftButton);
+    QCOMPARE(sim.command(page + QStringLiteral("rw")), QStringLiteral("ok"));
+    QCOMPARE(panel->title(), captions::AttributeSaveOk);
+    QCOMPARE(sim.field(QStringLiteral("money")), 4321u);
+    QCOMPARE(sim.field(QStringLiteral("soul"), 0), 77u);
+    QCOMPARE(window->noticeBar()->text(), undotexts::NoUndo);
+    QVERIFY(!window->noticeBar()->noticeUndo->isVisible());
+    QVERIFY(window->undo()->history().empty());
+}
+#endif
 
 QTEST_MAIN(UndoEndToEnd)
 #include "UndoEndToEndTest.moc"
