@@ -131,7 +131,7 @@ class UndoEndToEnd : public QObject {
     std::unique_ptr<velmor::Session> session;
     std::unique_ptr<MainWindow> window;
 
-    // Every byte of the blocks the editors write, as the game itself reports them.
+    // Every byte of Blocks, as the game itself reports them.
     Bytes snapshot() {
         Bytes bytes;
         for (const auto& [first, last] : Blocks) {
