@@ -95,6 +95,9 @@ UndoHistory::Outcome UndoHistory::UndoNewest(mdlvr::GameLink& link) {
         else
             out.refused.push_back(f->label);
     }
+    // Named as the operation wrote them (金钱 before 智慧), not in the order they were put back.
+    std::reverse(out.changedByGame.begin(), out.changedByGame.end());
+    std::reverse(out.refused.begin(), out.refused.end());
     if (!anyWritten && out.changedByGame.empty()) {
         // Refused alone, with not a byte written: the game still holds what the operation wrote,
         // so the undo can be tried again once the game lets it.

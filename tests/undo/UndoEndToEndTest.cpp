@@ -282,7 +282,7 @@ void UndoEndToEnd::undoPutsBackWhatTheGameHeld_data() {
         << leftNotice("包裹物品数");
     // Nothing written, so nothing lost: the undo is there to try again.
     velmor::UndoHistory::Outcome refused;
-    refused.refused = {"智慧", "金钱"}; // the newest write first
+    refused.refused = {"金钱", "智慧"};
     QTest::newRow("the game protects its memory meanwhile")
         << Op::Money << Between::Protected << Left::Everything << captions::UndoFailed(attributes)
         << undotexts::LeftFields(refused);
