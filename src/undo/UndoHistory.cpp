@@ -22,8 +22,9 @@ void UndoHistory::Keep(const WriteJournal& journal) {
 namespace {
 
 // Writes back the bytes of `f` the operation wrote, one call per run of neighbouring bytes (at
-// most four, the widest write of the link). False when the game refused any of them.
-bool PutBack(mdlvr::GameLink& link, const WriteJournal::Field& f) {
+// most four, the widest write of the link). False when the game refused any of them; `anyWritten`
+// is set when the game took one.
+bool PutBack(mdlvr::GameLink& link, const WriteJournal::Field& f, bool& anyWritten) {
     bool ok = true;
     std::size_t i = 0;
     while (i < f.before.size()) {
@@ -37,9 +38,10 @@ bool PutBack(mdlvr::GameLink& link, const WriteJournal::Field& f) {
             value |= static_cast<std::uint32_t>(f.before[end]) << (8 * (end - i));
             ++end;
         }
-        ok = link.WriteGameMemory(f.address + static_cast<std::uint32_t>(i), value,
-                                  static_cast<int>(end - i)) &&
-             ok;
+        const bool written = link.WriteGameMemory(f.address + static_cast<std::uint32_t>(i), value,
+                                                  static_cast<int>(end - i));
+        anyWritten = anyWritten || written;
+        ok = written && ok;
         i = end;
     }
     return ok;
@@ -86,11 +88,22 @@ UndoHistory::Outcome UndoHistory::UndoNewest(mdlvr::GameLink& link) {
     if (op.allOrNothing && (!out.changedByGame.empty() || !out.refused.empty()))
         toPutBack.clear();
     std::size_t putBack = 0;
+    bool anyWritten = false;
     for (const WriteJournal::Field* f : toPutBack) {
-        if (PutBack(link, *f))
+        if (PutBack(link, *f, anyWritten))
             ++putBack;
         else
             out.refused.push_back(f->label);
+    }
+    // Named as the operation wrote them (金钱 before 智慧), not in the order they were put back.
+    std::reverse(out.changedByGame.begin(), out.changedByGame.end());
+    std::reverse(out.refused.begin(), out.refused.end());
+    if (!anyWritten && out.changedByGame.empty()) {
+        // Refused alone, with not a byte written: the game still holds what the operation wrote,
+        // so the undo can be tried again once the game lets it.
+        operations_.push_back(std::move(op));
+        out.kind = Kind::Refused;
+        return out;
     }
     if (putBack == op.fields.size())
         out.kind = Kind::Undone;

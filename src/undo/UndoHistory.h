@@ -30,6 +30,8 @@ public:
         enum class Kind {
             NothingToUndo, // the history is empty: nothing attached, nothing written
             NotReached,    // the game was not found or refused: the history stays as it was
+            Refused,       // the game let no field be read or written back (its memory
+                           // protected): nothing written, the operation stays for another try
             OtherGame,     // the game was started again since (or another one runs): no undo,
                            // the history is dropped, nothing written
             Undone,        // every field put back

@@ -90,6 +90,11 @@ void UndoControl::undo() {
         // The operation stays in the history: the next undo tries it again.
         emit undone(newest, captions::UndoFailed(newest));
         return;
+    case Kind::Refused:
+        // Nothing written: the operation and its hold stay, and the next undo tries again.
+        emit undone(panel, captions::UndoFailed(panel));
+        emit noticeRequested(undotexts::LeftFields(out));
+        return;
     case Kind::OtherGame:
         emit undone(panel, captions::NotUndoneOtherGame(panel));
         emit noticeRequested(undotexts::OtherGame);

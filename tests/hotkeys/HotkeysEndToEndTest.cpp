@@ -1,17 +1,24 @@
 // The global keys on a real X server, pressed with xdotool while the stand-in game's window has
 // the keyboard: Ctrl+Alt+H holds the saved life again while the game drains it, Ctrl+Alt+S lets
-// it go; lock keys make no difference; a key held down acts once; the keys follow a change of
-// the keyboard mapping. With a key taken by another program first, Velmor says so once, goes on,
-// and the other key works. The panel runs offscreen; the keys and the game need an X display.
+// it go, Ctrl+Alt+Z takes a save back in the game; lock keys make no difference; a key held down
+// acts once; the keys follow a change of the keyboard mapping. With a key taken by another program
+// first, Velmor says so once, goes on, and the other key works. The panel runs offscreen; the keys
+// and the game need an X display.
 
 #include "attributes/AttributePanel.h"
 #include "attributes/Holds.h"
+#include "data/StatusCaptions.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/X11Hotkeys.h"
+#include "items/ItemPanel.h"
 #include "link/GameLink.h"
 #include "link/LinuxProcessBackend.h"
 #include "link/MemoryLayout.h"
 #include "support/SimGame.h"
+#include "team/TeamPanel.h"
+#include "tks-sim/GameAddresses.h"
+#include "ui/TypedLengthEdit.h"
+#include "window/UndoControl.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -128,6 +135,7 @@ class HotkeysEndToEnd : public QObject {
     std::unique_ptr<Holds> holds;
     std::unique_ptr<QWidget> host;
     AttributePanel* panel = nullptr;
+    std::unique_ptr<UndoControl> undo;
     std::unique_ptr<X11Hotkeys> keys;
     QStringList said;      // the keys' diagnostics
     QList<Hotkey> presses; // the keys' calls, in order
@@ -143,7 +151,17 @@ class HotkeysEndToEnd : public QObject {
             display,
             [this](Hotkey k) {
                 presses << k;
-                k == Hotkey::HoldAgain ? holds->HoldAgain() : holds->StopAllHolds();
+                switch (k) {
+                case Hotkey::HoldAgain:
+                    holds->HoldAgain();
+                    break;
+                case Hotkey::StopAll:
+                    holds->StopAllHolds();
+                    break;
+                case Hotkey::Undo:
+                    undo->undo();
+                    break;
+                }
             },
             [this](const std::string& line) { said << QString::fromStdString(line); });
     }
@@ -184,13 +202,17 @@ private slots:
         host = std::make_unique<QWidget>();
         holds = std::make_unique<Holds>(link);
         panel = new AttributePanel(link, *holds, host.get());
+        undo = std::make_unique<UndoControl>(link, *holds);
+        undo->connectPanels(panel, new ItemPanel(link, host.get()),
+                            new TeamPanel(link, host.get()));
         panel->ReadProtagonistAttributes();
     }
 
     void holdAgainAndStopAllFromTheGamesWindow() {
         startKeys();
         QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
-        QVERIFY(keys->Holds(Hotkey::HoldAgain) && keys->Holds(Hotkey::StopAll));
+        QVERIFY(keys->Holds(Hotkey::HoldAgain) && keys->Holds(Hotkey::StopAll) &&
+                keys->Holds(Hotkey::Undo));
         saveHeldLife();
         holds->StopAllHolds();
         drain(true);
@@ -211,6 +233,27 @@ private slots:
         QVERIFY2(after <= 9999 - 50, qPrintable(QString::number(after)));
         drain(false);
         QCOMPARE(presses, (QList<Hotkey>{Hotkey::HoldAgain, Hotkey::StopAll}));
+    }
+
+    void undoFromTheGamesWindow() {
+        namespace G = tks::game;
+        startKeys();
+        const std::uint32_t money = sim.field(QStringLiteral("money"));
+        for (auto* box : panel->findChildren<QLineEdit*>())
+            box->clear();
+        panel->directBox(1)->setText(QString::number(money == 4321 ? 4322 : 4321));
+        panel->saveButton(0)->click();
+        QVERIFY(sim.field(QStringLiteral("money")) != money);
+        const std::size_t kept = undo->history().size(); // with the earlier tests' saves
+        QVERIFY(kept > 0);
+
+        QVERIFY(press("ctrl+alt+z"));
+        QTRY_COMPARE_WITH_TIMEOUT(sim.get(G::Money, 2), money, 3000);
+        QCOMPARE(panel->title(), captions::Undone(captions::AttributePanel));
+        QCOMPARE(panel->directBox(1)->text(), QString::number(money));
+        QCOMPARE(undo->history().size(), kept - 1);
+        QCOMPARE(presses, QList<Hotkey>{Hotkey::Undo});
+        holds->StopAllHolds();
     }
 
     void lockKeysMakeNoDifference_data() {
@@ -352,6 +395,7 @@ private slots:
 
     void cleanupTestCase() {
         keys.reset();
+        undo.reset();
         if (holds)
             holds->StopAllHolds();
     }

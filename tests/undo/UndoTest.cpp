@@ -168,6 +168,7 @@ private slots:
     void gameStartedAgain();
     void historyOrderAndLimit();
     void notReachedKeepsTheHistory();
+    void refusedEverywhereKeepsTheOperation();
 };
 
 void UndoTest::writeThenUndo() {
@@ -340,6 +341,29 @@ void UndoTest::notReachedKeepsTheHistory() {
     f.game.refuseOpen(false);
     QCOMPARE(f.history.UndoNewest(f.link).kind, Kind::Undone);
     QCOMPARE(f.game.peek(L::Money, 2), 1234u);
+}
+
+void UndoTest::refusedEverywhereKeepsTheOperation() {
+    Fixture f;
+    f.run(Op::Change);
+    f.run(Op::Save);
+    const auto afterOps = Snapshot(f.game);
+    // The game protects every field the save wrote: not a byte can be put back.
+    f.game.protect(L::Money, 0x10);
+    f.game.protect(L::RecordField(0, L::Field::Soul), 2);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        f.game.clearLog();
+        const UndoHistory::Outcome out = f.history.UndoNewest(f.link);
+        QCOMPARE(out.kind, Kind::Refused);
+        QCOMPARE(out.operation, std::string("op"));
+        QCOMPARE(out.refused.size(), std::size_t{3});
+        QVERIFY(out.changedByGame.empty());
+        QVERIFY(Snapshot(f.game) == afterOps);
+        // Both operations stay, the save the newest: the next undo tries it again.
+        QCOMPARE(f.history.size(), std::size_t{2});
+        QVERIFY(!f.history.operations().back().fields.empty());
+        QCOMPARE(f.history.operations().back().fields.front().address, L::Money);
+    }
 }
 
 QTEST_GUILESS_MAIN(UndoTest)

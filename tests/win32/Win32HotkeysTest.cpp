@@ -1,6 +1,6 @@
-// The Windows keys, on Windows or under Wine: both keys registered for the keys' own window,
+// The Windows keys, on Windows or under Wine: every key registered for the keys' own window,
 // each WM_HOTKEY handled once as its key, nothing else taken for one, a key another program holds
-// said once and gone without, and both keys free again once the keys are destroyed.
+// said once and gone without, and every key free again once the keys are destroyed.
 //
 //   Win32HotkeysTest
 //
@@ -65,30 +65,35 @@ void RegistersReceivesAndReleases() {
         CHECK(keys.Window() != nullptr);
         CHECK(keys.Holds(Hotkey::HoldAgain));
         CHECK(keys.Holds(Hotkey::StopAll));
+        CHECK(keys.Holds(Hotkey::Undo));
         CHECK_EQ(static_cast<int>(r.said.size()), 0, "nothing said");
 
         // Registered for real: nobody else can have the same keys now.
         CHECK(!RegisterHotKey(other.hwnd, 1, CtrlAlt, 'H'));
         CHECK(!RegisterHotKey(other.hwnd, 2, CtrlAlt, 'S'));
+        CHECK(!RegisterHotKey(other.hwnd, 3, CtrlAlt, 'Z'));
 
         Post(keys.Window(), Win32Hotkeys::IdOf(Hotkey::HoldAgain), 'H');
         CHECK_EQ(Pump(keys), 1, "Ctrl+Alt+H taken");
         Post(keys.Window(), Win32Hotkeys::IdOf(Hotkey::StopAll), 'S');
         CHECK_EQ(Pump(keys), 1, "Ctrl+Alt+S taken");
-        CHECK(r.presses == (std::vector<Hotkey>{Hotkey::HoldAgain, Hotkey::StopAll}));
+        Post(keys.Window(), Win32Hotkeys::IdOf(Hotkey::Undo), 'Z');
+        CHECK_EQ(Pump(keys), 1, "Ctrl+Alt+Z taken");
+        CHECK(r.presses == (std::vector<Hotkey>{Hotkey::HoldAgain, Hotkey::StopAll, Hotkey::Undo}));
 
         // Not ours: an unknown id, a WM_HOTKEY for another window, another message.
         Post(keys.Window(), 99, 'Q');
         Post(other.hwnd, Win32Hotkeys::IdOf(Hotkey::HoldAgain), 'H');
         PostMessageW(keys.Window(), WM_USER, Win32Hotkeys::IdOf(Hotkey::HoldAgain), 0);
         CHECK_EQ(Pump(keys), 0, "foreign messages taken");
-        CHECK_EQ(static_cast<int>(r.presses.size()), 2, "presses after foreign messages");
+        CHECK_EQ(static_cast<int>(r.presses.size()), 3, "presses after foreign messages");
     }
     // Released with the keys: another program may have them now.
     CHECK(RegisterHotKey(other.hwnd, 1, CtrlAlt, 'H'));
     CHECK(RegisterHotKey(other.hwnd, 2, CtrlAlt, 'S'));
-    UnregisterHotKey(other.hwnd, 1);
-    UnregisterHotKey(other.hwnd, 2);
+    CHECK(RegisterHotKey(other.hwnd, 3, CtrlAlt, 'Z'));
+    for (int id = 1; id <= 3; ++id)
+        UnregisterHotKey(other.hwnd, id);
 }
 
 void KeyTakenByAnotherProgram() {
@@ -133,11 +138,18 @@ void Type(UINT vk) {
     SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
-// Pumps for `ms` milliseconds; gives how many messages the keys took.
-int PumpFor(Win32Hotkeys& keys, DWORD ms) {
+// Pumps until the keys took one message or `ms` milliseconds passed, then a moment more for any
+// second one; gives how many messages the keys took. A loaded machine may take long to deliver a
+// typed key: `ms` is only the limit.
+int PumpForOne(Win32Hotkeys& keys, DWORD ms) {
     int taken = 0;
     const DWORD end = GetTickCount() + ms;
-    while (GetTickCount() < end) {
+    while (taken == 0 && GetTickCount() < end) {
+        taken += Pump(keys);
+        Sleep(10);
+    }
+    const DWORD more = GetTickCount() + 200;
+    while (GetTickCount() < more) {
         taken += Pump(keys);
         Sleep(10);
     }
@@ -150,19 +162,21 @@ void RealKeyPresses() {
     // (A held key's repeats are left to MOD_NOREPEAT, which Windows honours; Wine 8 ignores the
     // flag and sends one WM_HOTKEY per repeat, so they are not counted here.)
     Type('S');
-    CHECK_EQ(PumpFor(keys, 500), 1, "Ctrl+Alt+S typed");
+    CHECK_EQ(PumpForOne(keys, 10000), 1, "Ctrl+Alt+S typed");
     Type('H');
-    CHECK_EQ(PumpFor(keys, 500), 1, "Ctrl+Alt+H typed");
+    CHECK_EQ(PumpForOne(keys, 10000), 1, "Ctrl+Alt+H typed");
+    Type('Z');
+    CHECK_EQ(PumpForOne(keys, 10000), 1, "Ctrl+Alt+Z typed");
     Type('Q');
-    CHECK_EQ(PumpFor(keys, 300), 0, "Ctrl+Alt+Q typed");
-    CHECK(r.presses == (std::vector<Hotkey>{Hotkey::StopAll, Hotkey::HoldAgain}));
+    CHECK_EQ(PumpForOne(keys, 500), 0, "Ctrl+Alt+Q typed");
+    CHECK(r.presses == (std::vector<Hotkey>{Hotkey::StopAll, Hotkey::HoldAgain, Hotkey::Undo}));
 }
 
 } // namespace
 
 int main() {
     return velmor::check::RunTests({
-        {"registers both keys, takes their messages once each, releases them",
+        {"registers every key, takes their messages once each, releases them",
          RegistersReceivesAndReleases},
         {"a key another program holds is said once and gone without", KeyTakenByAnotherProgram},
         {"typed keys arrive once each", RealKeyPresses},

@@ -64,6 +64,7 @@ private slots:
     void gameChangedAField();
     void nothingReadBeforeTheWrites();
     void gameStartedAgain();
+    void gameRefusedEveryField();
 };
 
 void UndoControlTest::saveThenUndo() {
@@ -134,6 +135,25 @@ void UndoControlTest::gameStartedAgain() {
     QCOMPARE(f.attributes->title(), captions::NotUndoneOtherGame(captions::AttributePanel));
     QCOMPARE(f.lastNotice(), undotexts::OtherGame);
     QCOMPARE(f.available.last().at(0).toBool(), false);
+}
+
+void UndoControlTest::gameRefusedEveryField() {
+    Fixture f;
+    f.save(QStringLiteral("4321"), QStringLiteral("99"));
+    f.game.protect(layout::Money, 4); // 金钱 and 智慧
+    f.game.clearLog();
+    f.undo.undo();
+    // A failure, not a change of the game's: nothing written, the save and its hold stay, and
+    // 撤销 is still offered.
+    for (const auto& w : f.game.writes())
+        QVERIFY(!w.ok);
+    QCOMPARE(f.game.peek(layout::Money, 2), 4321u);
+    QCOMPARE(f.attributes->title(), captions::UndoFailed(captions::AttributePanel));
+    QVERIFY(f.lastNotice().contains(QStringLiteral("金钱")));
+    QVERIFY(f.lastNotice().contains(QStringLiteral("智慧")));
+    QVERIFY(f.holds.tick(0)->isActive());
+    QCOMPARE(f.available.last().at(0).toBool(), true);
+    QCOMPARE(f.undo.history().size(), std::size_t{1});
 }
 
 QTEST_MAIN(UndoControlTest)

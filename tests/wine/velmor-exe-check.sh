@@ -8,9 +8,11 @@
 # win32/WindowProbe.exe). Checks: the window "Velmor修改器" and its client area, 394 x 242
 # (5910 x 3630 twips) and 394 x 375 with the web panel; 屬性修改, 全能, 保存 by clicks change the
 # stand-in's values and hold its life against its drain; Ctrl+Alt+S in the game's window stops
-# the hold and Ctrl+Alt+H starts it again; 離開 ends velmor.exe with status 0 and leaves the game
-# running. --shot saves a screenshot of both windows while the hold runs. DISPLAY must name an X
-# server; --prefix names a Wine prefix to use (made when empty), by default a throwaway one.
+# the hold and Ctrl+Alt+H starts it again; Ctrl+Alt+Z there takes the save back (the game's money
+# again, the hold over); 離開 ends velmor.exe with status 0 and leaves the game running. --shot
+# saves a screenshot of both windows while the hold runs, and one (FILE-undone.png) after the
+# undo. DISPLAY must name an X server; --prefix names a Wine prefix to use (made when empty), by
+# default a throwaway one.
 set -uo pipefail
 
 usage() {
@@ -184,6 +186,25 @@ sleep 0.6
 l=$(life)
 [ "$l" = 9999 ] || [ "$l" -ge 9900 ] 2>/dev/null || fail "after Ctrl+Alt+H life is $l, not held"
 pass "Ctrl+Alt+H held life again ($l)"
+
+# Ctrl+Alt+Z in the game's window takes the save back: the game's own money again, and the hold
+# the save started ends, so the drain shows (held, life never fell below 9900).
+xdotool key ctrl+alt+z
+for i in $(seq 1 100); do
+    [ "$(money)" = "$money_before" ] && break
+    sleep 0.1
+done
+m=$(money)
+[ "$m" = "$money_before" ] || fail "after Ctrl+Alt+Z money is $m, not $money_before as before the save"
+pass "Ctrl+Alt+Z put the game's money back ($m)"
+for i in $(seq 1 150); do
+    l=$(life)
+    [ -n "$l" ] && [ "$l" -lt 9900 ] && break
+    sleep 0.1
+done
+[ -n "$l" ] && [ "$l" -lt 9900 ] || fail "after Ctrl+Alt+Z life is $l: the save's hold did not end"
+pass "the undone save's hold ended (life $l)"
+[ -n "$shot" ] && command -v import >/dev/null && import -window root "${shot%.png}-undone.png" 2>/dev/null
 sim "drain off" >/dev/null
 
 click 360 228 # 離開
