@@ -392,12 +392,18 @@ void AttributePanel::save(int row) {
             emit noticeRequested(notTakenLines.join(u'\n'));
         return;
     }
+    WriteJournal journal(link_, captions::AttributePanel.toStdString());
+    // What the hold had, for an undo to give back.
+    journal.hold.row = row;
+    journal.hold.ranBefore = holds_.tick(row)->isActive();
+    for (int column = 1; column <= HeldValues::Columns; ++column) {
+        journal.hold.before.push_back(holds_.values().Held(row, column));
+        journal.hold.stored.push_back(held[static_cast<std::size_t>(column - 1)]);
+    }
     holds_.Hold(row, held);
     // A hold already running with nothing to write has just been given values.
     updateHoldBadges();
 
-    WriteJournal journal(link_, captions::AttributePanel.toStdString());
-    journal.holdRow = row;
     const PartyFields::Refused refused = party_.Write(writes, &journal);
     bool gameRefused = false;
     for (std::size_t k = 0; k < refused.size(); ++k) {

@@ -17,6 +17,8 @@ public:
 
     // row 0..5, column 1..13.
     void Store(int row, int column, std::int16_t value) { cell(row, column) = value; }
+    // A column given back as it was before a save: a value, or held by nobody.
+    void Set(int row, int column, std::optional<std::int16_t> value) { cell(row, column) = value; }
     std::optional<std::int16_t> Held(int row, int column) const {
         return cells_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column - 1));
     }

@@ -96,6 +96,19 @@ void Holds::holdStop(int row) {
     stop(row)->stop();
 }
 
+void Holds::TakeBack(int row, bool ranBefore,
+                     const std::vector<std::optional<std::int16_t>>& before,
+                     const std::vector<std::optional<std::int16_t>>& stored) {
+    const std::size_t columns = std::min(before.size(), stored.size());
+    for (std::size_t c = 0; c < columns && c < std::size_t{HeldValues::Columns}; ++c) {
+        const int column = static_cast<int>(c) + 1;
+        if (stored[c] && values_.Held(row, column) == stored[c])
+            values_.Set(row, column, before[c]);
+    }
+    if (!ranBefore || !hasValues(row))
+        holdStop(row);
+}
+
 void Holds::StopMemberHoldTicks(int fromSlot) {
     for (int slot = std::max(fromSlot, 1); slot <= mdlvr::layout::TeamSlotCount; ++slot)
         tick(slot)->stop();

@@ -52,8 +52,14 @@ public:
 public slots:
     // Stops the member hold ticks of slot `fromSlot` and of every later slot; their stops run on.
     void StopMemberHoldTicks(int fromSlot);
-    // Stops row `row`'s hold, its tick and its stop (an undo of the save that started it).
+    // Stops row `row`'s hold, its tick and its stop.
     void StopHold(int row) { holdStop(row); }
+    // The undo of a save of row `row`: each column the save gave a value (`stored`, by column
+    // from 1) and that still holds it takes back the one it had (`before`: none, or a value of
+    // an earlier save); a column changed since keeps its newer value. A hold the save started
+    // (`ranBefore` false) stops, as does one left with nothing to hold.
+    void TakeBack(int row, bool ranBefore, const std::vector<std::optional<std::int16_t>>& before,
+                  const std::vector<std::optional<std::int16_t>>& stored);
 
     // The global keys. Hold again: every row a save has stored values for holds them once more
     // for a full 50 s from now (a running hold starts its 50 s afresh); nothing is written by

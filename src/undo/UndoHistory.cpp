@@ -10,7 +10,7 @@ void UndoHistory::Keep(const WriteJournal& journal) {
         return;
     if (!operations_.empty() && !(operations_.back().game == journal.game()))
         operations_.clear();
-    Operation op{journal.operation(), journal.game(), {}, journal.holdRow, journal.allOrNothing};
+    Operation op{journal.operation(), journal.game(), {}, journal.hold, journal.allOrNothing};
     for (const WriteJournal::Field& f : journal.fields())
         if (f.anyWritten())
             op.fields.push_back(f);
@@ -61,7 +61,7 @@ UndoHistory::Outcome UndoHistory::UndoNewest(mdlvr::GameLink& link) {
     Operation op = std::move(operations_.back());
     operations_.pop_back();
     out.operation = op.name;
-    out.holdRow = op.holdRow;
+    out.hold = op.hold;
     if (!(link.attachedGame() == op.game)) {
         operations_.clear();
         out.kind = Kind::OtherGame;

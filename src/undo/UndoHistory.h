@@ -22,7 +22,7 @@ public:
         std::string name;
         mdlvr::GameIdentity game;
         std::vector<WriteJournal::Field> fields;
-        int holdRow = -1;
+        WriteJournal::Hold hold;
         bool allOrNothing = false;
     };
 
@@ -44,8 +44,9 @@ public:
         std::vector<std::string> changedByGame;
         // Fields the game did not let the undo read or write.
         std::vector<std::string> refused;
-        // The hold the operation started (its row), to be stopped with it; -1 for none.
-        int holdRow = -1;
+        // The hold the operation gave its values to (row -1 for none), to be given back the
+        // ones it had before, and stopped when the operation started it.
+        WriteJournal::Hold hold;
     };
 
     // Keeps the journal's operation when it can be undone. An operation for another run of the

@@ -6,6 +6,7 @@
 #include "link/GameLink.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,15 @@ public:
     const std::string& operation() const { return operation_; }
     const std::vector<Field>& fields() const { return fields_; }
     const mdlvr::GameIdentity& game() const { return game_; }
-    // Whatever the operation undoes besides the bytes: an attribute save's hold (its row).
-    int holdRow = -1;
+    // Whatever the operation undoes besides the bytes: an attribute save's hold. Its row; whether
+    // it ran before the save (else the save started it); and, column by column, the value the
+    // hold had before the save and the one the save gave it (none where the save left it).
+    struct Hold {
+        int row = -1;
+        bool ranBefore = false;
+        std::vector<std::optional<std::int16_t>> before, stored;
+    };
+    Hold hold;
     // Fields that only make sense together (an added slot and the count that shows it): put
     // back all of them or, when the game has changed any, none.
     bool allOrNothing = false;

@@ -102,9 +102,10 @@ void UndoControl::undo() {
     case Kind::Undone:
     case Kind::PartlyUndone:
     case Kind::NoneUndone:
-        // The hold the save started is the game's again: its fields are never written back.
-        if (out.holdRow >= 0)
-            holds_.StopHold(out.holdRow);
+        // The hold the save gave its values to holds the ones it had before; one the save
+        // started ends, and its fields are the game's again (never written back).
+        if (out.hold.row >= 0)
+            holds_.TakeBack(out.hold.row, out.hold.ranBefore, out.hold.before, out.hold.stored);
         emit undone(panel, out.kind == Kind::Undone         ? captions::Undone(panel)
                            : out.kind == Kind::PartlyUndone ? captions::PartlyUndone(panel, left)
                                                             : captions::NotUndone(panel));

@@ -65,6 +65,7 @@ private slots:
     void nothingReadBeforeTheWrites();
     void gameStartedAgain();
     void gameRefusedEveryField();
+    void holdGetsItsValuesBack();
 };
 
 void UndoControlTest::saveThenUndo() {
@@ -157,4 +158,41 @@ void UndoControlTest::gameRefusedEveryField() {
 }
 
 QTEST_MAIN(UndoControlTest)
+// An undone save takes back what it gave the hold too: a hold it started is over and holds
+// nothing on a later Ctrl+Alt+H; a hold that ran before keeps running with the earlier save's
+// values; a value given to the hold since (a save of held fields alone, which has no undo) stays.
+void UndoControlTest::holdGetsItsValuesBack() {
+    Fixture f;
+    const auto save = [&](const QString& life, const QString& money) {
+        f.attributes->heldBox(1)->setText(life);
+        f.attributes->directBox(1)->setText(money);
+        f.attributes->cmdsxbc_Click();
+    };
+    const auto held = [&] { return f.holds.values().Held(0, 1); };
+
+    save(QStringLiteral("999"), QStringLiteral("4321"));
+    save(QStringLiteral("500"), QStringLiteral("1234"));
+    QCOMPARE(held(), std::optional<std::int16_t>(500));
+    f.undo.undo();
+    QCOMPARE(f.game.peek(layout::Money, 2), 4321u);
+    QVERIFY(f.holds.tick(0)->isActive());
+    QCOMPARE(held(), std::optional<std::int16_t>(999));
+    f.undo.undo();
+    QCOMPARE(f.game.peek(layout::Money, 2), 1606u);
+    QVERIFY(!f.holds.tick(0)->isActive());
+    QCOMPARE(held(), std::optional<std::int16_t>());
+    f.holds.HoldAgain();
+    QVERIFY(!f.holds.tick(0)->isActive());
+
+    save(QStringLiteral("999"), QStringLiteral("4321"));
+    Holds::RowValues newer{};
+    newer[0] = 777;
+    f.holds.Hold(0, newer);
+    f.undo.undo();
+    QCOMPARE(f.game.peek(layout::Money, 2), 1606u);
+    QCOMPARE(held(), std::optional<std::int16_t>(777));
+    // The save started the hold: its undo ends it all the same.
+    QVERIFY(!f.holds.tick(0)->isActive());
+}
+
 #include "UndoControlTest.moc"
