@@ -338,8 +338,12 @@ private slots:
 
         Recording recording(backend);
         GameLink boxedLink(recording);
-        QVERIFY(boxedLink.AttachGame());
-        QCOMPARE(recording.opened, std::vector<std::uint32_t>{real});
+        // Under a window manager the window is listed once the manager has taken it in.
+        QTRY_VERIFY_WITH_TIMEOUT(boxedLink.AttachGame(), 15000);
+        // Only the real pid (again, where an attach came before the game could be opened).
+        QVERIFY(!recording.opened.empty());
+        for (const std::uint32_t pid : recording.opened)
+            QCOMPARE(pid, real);
         const QByteArray money =
             boxed.command(QByteArray("get 0x") + QByteArray::number(L::Money, 16) + " 2");
         QCOMPARE(QByteArray("ok ") + QByteArray::number(boxedLink.ReadGameMemory(L::Money, 2)),

@@ -105,7 +105,16 @@ bool SimGame::start(std::source_location where) {
         return false;
     }
     // An end-to-end test finds the game by its title: a second TKS window would be ambiguous.
-    const std::uint32_t owner = WindowOwner();
+    // Under a window manager the window is listed only once the manager has taken it in, and
+    // an earlier game's window may be listed a moment after its end: the list is asked again
+    // until it settles on this game.
+    std::uint32_t owner = WindowOwner();
+    QElapsedTimer clock;
+    clock.start();
+    while (owner != pid_ && clock.elapsed() < StartTimeoutMs) {
+        QThread::msleep(20);
+        owner = WindowOwner();
+    }
     if (owner != pid_) {
         fail(owner == 0 ? QStringLiteral("its window titled TKS is not found on DISPLAY=%1")
                               .arg(qEnvironmentVariable("DISPLAY"))
