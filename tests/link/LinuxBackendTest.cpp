@@ -571,7 +571,8 @@ private slots:
         const LinkUser nobody{65534, 65534};
         const std::uint8_t in[2] = {0x21, 0x43};
 
-        {
+        // A write alone, and a batch whose first write meets the exec: none of it goes in.
+        for (const bool batch : {false, true}) {
             ChildGame game(Rights{65534}, target.constData());
             QVERIFY(game.ok());
             LinuxProcessBackend backend([](const RefusedProcess&) {}, {}, nobody);
@@ -580,11 +581,20 @@ private slots:
             std::string ready;
             backend.setWriteHooks(
                 [&] {
+                    if (!ready.empty())
+                        return;
                     game.execRequested();
                     ready = game.execLine();
                 },
                 {});
-            QVERIFY(!backend.WriteMemory(h, L::Money, in, 2));
+            if (batch) {
+                const MemoryWrite writes[] = {{L::Money, in, 2}, {L::Money, in, 2}};
+                bool written[2] = {true, true};
+                QCOMPARE(backend.WriteMemoryMany(h, writes, written), std::size_t(0));
+                QVERIFY(!written[0] && !written[1]);
+            } else {
+                QVERIFY(!backend.WriteMemory(h, L::Money, in, 2));
+            }
             QCOMPARE(ready, std::string("ready 0")); // it ran, and as root
             game.tellExec("money");
             QCOMPARE(game.execLine(), std::string("1234"));
