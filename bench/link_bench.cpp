@@ -101,10 +101,13 @@ void BM_Floor_Read1(benchmark::State& state) {
     }
 }
 
-// The tick's writes alone, without its attach.
+// The tick's writes alone, without its attach: one write of the 23 fields, as the hold makes it.
 void HoldWrites() {
+    std::array<mdlvr::FieldWrite, std::size(HoldOrder)> fields{};
     for (std::size_t i = 0; i < std::size(HoldOrder); ++i)
-        g_link->WriteGameMemory(L::RecordField(0, HoldOrder[i].field), Held(HoldOrder[i]), 2);
+        fields[i] = {L::RecordField(0, HoldOrder[i].field), Held(HoldOrder[i]), 2};
+    std::array<bool, std::size(HoldOrder)> written{};
+    g_link->WriteGameFields(fields, written);
 }
 
 void BM_HoldTick23(benchmark::State& state) {

@@ -467,20 +467,27 @@ bool LinuxClient(Point& at) {
 }
 
 Figures LinuxHold(const Setup& s, const std::string& program) {
-    const pid_t pid = Spawn({program});
-    Point client;
-    if (!LinuxClient(client))
-        Die("no window titled " + Title + " from " + program);
-    Sleep(2); // the panels built after the first paint
-    Counted c;
-    c.program = ProcessTree(pid);
-    c.x = s.x;
-    c.game = s.sim;
-    const Figures f = MeasureHold(client, c, s.seconds);
-    End(pid);
-    if (f.empty())
-        Die(program + ": the hold did not hold the game's life");
-    return f;
+    // A click lost on a loaded machine leaves the hold unstarted: the program is started once
+    // more before the run gives up.
+    for (int attempt = 1;; ++attempt) {
+        const pid_t pid = Spawn({program});
+        Point client;
+        if (!LinuxClient(client))
+            Die("no window titled " + Title + " from " + program);
+        Sleep(2); // the panels built after the first paint
+        Counted c;
+        c.program = ProcessTree(pid);
+        c.x = s.x;
+        c.game = s.sim;
+        const Figures f = MeasureHold(client, c, s.seconds);
+        End(pid);
+        if (!f.empty())
+            return f;
+        if (attempt == 2)
+            Die(program + ": the hold did not hold the game's life");
+        std::fprintf(stderr, "%s: the hold did not hold the game's life; once more\n",
+                     program.c_str());
+    }
 }
 
 void WineEnv(const Setup& s) {

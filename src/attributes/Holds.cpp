@@ -6,6 +6,8 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace velmor {
 
@@ -76,19 +78,24 @@ void Holds::holdTick(int row) {
             return;
         id = static_cast<int>(*slotId);
     }
-    auto write = [&](const auto& fields) {
+    // The tick's writes are one operation, in the fields' order.
+    std::array<mdlvr::FieldWrite, std::max(ProtagonistHoldFields.size(), MemberHoldFields.size())>
+        writes{};
+    std::size_t n = 0;
+    auto add = [&](const auto& fields) {
         for (const HoldField& f : fields) {
             // An element no save has set is nobody's wish: leave the game's value alone.
             if (const auto v = values_.Held(row, f.column))
-                link_.WriteGameMemory(RecordField(id, f.field),
-                                      static_cast<std::uint32_t>(static_cast<std::uint16_t>(*v)),
-                                      2);
+                writes[n++] = {RecordField(id, f.field),
+                               static_cast<std::uint32_t>(static_cast<std::uint16_t>(*v)), 2};
         }
     };
     if (row == 0)
-        write(ProtagonistHoldFields);
+        add(ProtagonistHoldFields);
     else
-        write(MemberHoldFields);
+        add(MemberHoldFields);
+    std::array<bool, writes.size()> written{};
+    link_.WriteGameFields(std::span(writes.data(), n), std::span(written.data(), n));
 }
 
 void Holds::holdStop(int row) {

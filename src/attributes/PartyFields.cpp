@@ -4,6 +4,8 @@
 #include "link/MemoryLayout.h"
 #include "undo/WriteJournal.h"
 
+#include <span>
+
 namespace velmor {
 
 namespace layout = mdlvr::layout;
@@ -45,13 +47,22 @@ PartyFields::Refused PartyFields::Write(const Writes& writes, WriteJournal* jour
         for (std::size_t k = 0; k < writes.size(); ++k)
             if (writes[k])
                 journal->Remember(Addresses[k], 2, Labels[k]);
+    // The save's writes are one operation, in the boxes' order.
+    std::array<mdlvr::FieldWrite, Count> fields{};
+    std::array<std::size_t, Count> box{};
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < writes.size(); ++k)
+        if (writes[k]) {
+            fields[n] = {Addresses[k], *writes[k], 2};
+            box[n++] = k;
+        }
+    std::array<bool, Count> written{};
+    link_.WriteGameFields(std::span(fields.data(), n), std::span(written.data(), n));
     Refused refused{};
-    for (std::size_t k = 0; k < writes.size(); ++k) {
-        if (!writes[k])
-            continue;
-        refused[k] = !link_.WriteGameMemory(Addresses[k], *writes[k], 2);
-        if (journal && !refused[k])
-            journal->Wrote(Addresses[k], *writes[k], 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        refused[box[i]] = !written[i];
+        if (journal && written[i])
+            journal->Wrote(fields[i].address, fields[i].value, 2);
     }
     return refused;
 }

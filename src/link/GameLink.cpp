@@ -120,4 +120,37 @@ bool GameLink::WriteGameMemory(std::uint32_t address, std::uint32_t value, int s
                                 static_cast<std::size_t>(size));
 }
 
+std::size_t GameLink::WriteGameFields(std::span<const FieldWrite> fields, std::span<bool> written) {
+    std::fill(written.begin(), written.end(), false);
+    const std::size_t count = std::min(fields.size(), written.size());
+    if (hGameProcess == 0 || count == 0)
+        return 0;
+    // Only fields inside the regions go to the backend, the others stay unwritten; the order is
+    // the callers'.
+    batch_.clear();
+    fieldOf_.clear();
+    bytes_.resize(std::max(bytes_.size(), count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const FieldWrite& f = fields[i];
+        if (f.size < 1 || f.size > 4 || !layout::InsideRegions(f.address, f.size))
+            continue;
+        std::array<std::uint8_t, 4>& b = bytes_[batch_.size()];
+        for (std::size_t k = 0; k < b.size(); ++k)
+            b[k] = static_cast<std::uint8_t>(f.value >> (8 * k));
+        batch_.push_back({f.address, b.data(), static_cast<std::size_t>(f.size)});
+        fieldOf_.push_back(i);
+    }
+    if (batch_.empty())
+        return 0;
+    if (batchCapacity_ < batch_.size()) {
+        batchCapacity_ = batch_.size();
+        batchWritten_ = std::make_unique<bool[]>(batchCapacity_);
+    }
+    const std::span<bool> out(batchWritten_.get(), batch_.size());
+    const std::size_t total = backend_.WriteMemoryMany(hGameProcess, batch_, out);
+    for (std::size_t k = 0; k < out.size(); ++k)
+        written[fieldOf_[k]] = out[k];
+    return total;
+}
+
 } // namespace mdlvr

@@ -4,10 +4,13 @@
 
 #include "ProcessBackend.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace mdlvr {
 
@@ -19,6 +22,13 @@ struct GameIdentity {
     std::uint32_t pid = 0;
     std::uint64_t start = 0;
     bool operator==(const GameIdentity&) const = default;
+};
+
+// One field of a write of several: the low `size` bytes of value at address, lowest first.
+struct FieldWrite {
+    std::uint32_t address = 0;
+    std::uint32_t value = 0;
+    int size = 0;
 };
 
 class GameLink {
@@ -40,6 +50,11 @@ public:
     bool ReadGameBlock(std::uint32_t address, std::span<std::uint8_t> out);
     // Writes the low `size` bytes of value, lowest first; true only when every byte was written.
     bool WriteGameMemory(std::uint32_t address, std::uint32_t value, int size);
+    // The fields of one operation written in their order, each as WriteGameMemory would write
+    // it: written[i] tells whether field i went in whole (one entry per field). Returns how
+    // many did. The game's protection is judged once for the call, at its time; a later call
+    // is judged again.
+    std::size_t WriteGameFields(std::span<const FieldWrite> fields, std::span<bool> written);
 
     // What an attach would find now, without attaching: the game's process opened and closed
     // again at once (a handle other than 0 then, already closed), or the refusal an attach
@@ -81,6 +96,12 @@ private:
     std::uint32_t attachedPid_ = 0;
     OpenRefusal lastRefusal_ = OpenRefusal::None;
     std::function<void(OpenRefusal)> refusalWatcher_;
+    // Kept between calls so that a hold tick allocates nothing.
+    std::vector<MemoryWrite> batch_;
+    std::vector<std::array<std::uint8_t, 4>> bytes_;
+    std::vector<std::size_t> fieldOf_;
+    std::unique_ptr<bool[]> batchWritten_; // std::vector<bool> has no span to hand out
+    std::size_t batchCapacity_ = 0;
 };
 
 } // namespace mdlvr

@@ -4,6 +4,7 @@
 #include "OwnerCheck.h"
 #include "ProcessCredentials.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/stat.h>
@@ -168,13 +169,18 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
         return 0;
     // The game keeps its data in three regions: a process without all of them mapped, or
     // whose party block cannot be read, is not the game and is not attached.
+    // One operation: the mappings that hold the regions are asked about once.
     std::uint8_t probe[layout::PartyRegion.last - layout::PartyRegion.first + 1];
-    const bool regions =
-        memory.mapped(layout::InventoryRegion.first,
-                      layout::InventoryRegion.last - layout::InventoryRegion.first + 1) &&
-        memory.mapped(layout::CharacterRegion.first,
-                      layout::CharacterRegion.last - layout::CharacterRegion.first + 1);
-    if (!regions || !memory.read(layout::PartyBlock, probe, sizeof probe)) {
+    bool regions = false;
+    {
+        const ProcessMemory::Operation operation(memory);
+        regions = memory.mapped(layout::InventoryRegion.first,
+                                layout::InventoryRegion.last - layout::InventoryRegion.first + 1) &&
+                  memory.mapped(layout::CharacterRegion.first,
+                                layout::CharacterRegion.last - layout::CharacterRegion.first + 1) &&
+                  memory.read(layout::PartyBlock, probe, sizeof probe);
+    }
+    if (!regions) {
         const int error = memory.error();
         if (error == ESRCH)
             return refuse(OpenRefusal::None, ESRCH, {});
@@ -191,27 +197,57 @@ ProcessHandle LinuxProcessBackend::OpenProcess(std::uint32_t pid) {
 
 bool LinuxProcessBackend::ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer,
                                      std::size_t n) {
-    // An image that ended or executed another program is gone from the memory file itself; the
-    // pidfd tells only an end during the read.
+    // An image that ended or executed another program is gone from the memory file itself (it
+    // gives no byte then), so nothing else is asked; bytes read just before an end were the
+    // game's.
     const auto it = open_.find(h);
     if (it == open_.end() || n == 0)
         return false;
-    // A process that ended during the read gave bytes of no game.
-    return it->second.memory.read(address, buffer, n) && !Ended(it->second.pidfd);
+    return it->second.memory.read(address, buffer, n);
 }
 
 bool LinuxProcessBackend::WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                                       std::size_t n) {
+    const MemoryWrite one{address, buffer, n};
+    bool written = false;
+    return WriteMemoryMany(h, {&one, 1}, {&written, 1}) == 1;
+}
+
+std::size_t LinuxProcessBackend::WriteMemoryMany(ProcessHandle h,
+                                                 std::span<const MemoryWrite> writes,
+                                                 std::span<bool> written) {
+    const std::size_t count = std::min(writes.size(), written.size());
+    std::fill(written.begin(), written.end(), false);
     const auto it = open_.find(h);
-    if (it == open_.end() || n == 0)
-        return false;
-    if (beforeWrite_)
-        beforeWrite_();
-    const bool put = it->second.memory.write(address, buffer, n);
-    if (afterWrite_)
-        afterWrite_();
-    // A process that ended meanwhile took the bytes with it: the write did not reach the game.
-    return put && !Ended(it->second.pidfd);
+    if (it == open_.end())
+        return 0;
+    Process& process = it->second;
+    std::size_t put = 0;
+    {
+        const ProcessMemory::Operation operation(process.memory);
+        for (std::size_t i = 0; i < count; ++i) {
+            const MemoryWrite& w = writes[i];
+            if (w.n == 0)
+                continue;
+            if (beforeWrite_)
+                beforeWrite_();
+            written[i] = process.memory.write(w.address, w.bytes, w.n);
+            if (afterWrite_)
+                afterWrite_();
+            put += written[i];
+            // The image is gone: no later write of the batch can reach it.
+            if (!written[i] && process.memory.error() == ESRCH)
+                break;
+        }
+    }
+    // A process that ended during the batch took its bytes with it: none reached the game.
+    // The memory file fails by itself after an end or an exec, so the pidfd is asked once,
+    // after the last write.
+    if (put > 0 && Ended(process.pidfd)) {
+        std::fill(written.begin(), written.end(), false);
+        put = 0;
+    }
+    return put;
 }
 
 void LinuxProcessBackend::CloseProcess(ProcessHandle h) {

@@ -2,7 +2,8 @@
 // Linux: the game's window is found on the X server (X11WindowLookup); only a process the user
 // could inspect with their own rights is opened (the owner checks of OwnerCheck, on the
 // credentials /proc tells), and its memory reached through ProcessMemory, bound to the image
-// that was checked. A pidfd tells a process that ended.
+// that was checked. A pidfd tells a process that ended where the memory file cannot: before
+// the first access, and after the last write of a batch.
 
 #include "InvokingUser.h"
 #include "ProcessBackend.h"
@@ -39,6 +40,9 @@ public:
     bool ReadMemory(ProcessHandle h, std::uint32_t address, void* buffer, std::size_t n) override;
     bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                      std::size_t n) override;
+    // The protection judged once for the batch, each mapping it touches asked about once.
+    std::size_t WriteMemoryMany(ProcessHandle h, std::span<const MemoryWrite> writes,
+                                std::span<bool> written) override;
     void CloseProcess(ProcessHandle h) override;
     OpenRefusal LastOpenRefusal() const override { return refusal_; }
     // Tells the diagnostics why that pid was refused at its last open (once per cause).

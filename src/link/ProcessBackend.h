@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,13 @@ using ProcessHandle = std::uintptr_t;
 
 // Why the last OpenProcess gave no handle although the game's window was found, so that the
 // window can tell the player why (and what to do) instead of only "is the game running?".
+// One write of a batch: n bytes at address.
+struct MemoryWrite {
+    std::uint32_t address = 0;
+    const void* bytes = nullptr;
+    std::size_t n = 0;
+};
+
 enum class OpenRefusal {
     None,         // opened, or nothing to say (no pid, a process that ended meanwhile)
     AccessDenied, // the system refused access to its memory (ptrace rules, an elevated game)
@@ -47,6 +55,17 @@ public:
                             std::size_t n) = 0;
     virtual bool WriteMemory(ProcessHandle h, std::uint32_t address, const void* buffer,
                              std::size_t n) = 0;
+    // The writes of one operation (a hold tick, a save), each in its order and as it is:
+    // written[i] tells whether all of write i went in (written has one entry per write).
+    // Returns how many did. A backend may judge the game's protection once for the batch, at
+    // its time; this one asks at every write.
+    virtual std::size_t WriteMemoryMany(ProcessHandle h, std::span<const MemoryWrite> writes,
+                                        std::span<bool> written) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < writes.size() && i < written.size(); ++i)
+            count += written[i] = WriteMemory(h, writes[i].address, writes[i].bytes, writes[i].n);
+        return count;
+    }
     virtual void CloseProcess(ProcessHandle h) = 0;
     // The reason the last OpenProcess failed; None after one that succeeded.
     virtual OpenRefusal LastOpenRefusal() const { return OpenRefusal::None; }

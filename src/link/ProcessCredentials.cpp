@@ -95,12 +95,22 @@ std::optional<UserNamespace> ReadUserNamespace(pid_t pid) {
         errno = EIO;
         return std::nullopt;
     }
-    int fd = ::open(("/proc/" + std::to_string(pid) + "/ns/user").c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string path = "/proc/" + std::to_string(pid) + "/ns/user";
+    auto isOwn = [](const struct stat& s) {
+        return s.st_dev == own.st_dev && s.st_ino == own.st_ino;
+    };
+    // Most games share this program's namespace: one look at the link, no descriptor.
+    struct stat first {};
+    if (::stat(path.c_str(), &first) != 0)
+        return std::nullopt;
+    if (isOwn(first))
+        return UserNamespace{};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    auto same = [](int ns) {
+    auto same = [&](int ns) {
         struct stat s {};
-        return ::fstat(ns, &s) == 0 && s.st_dev == own.st_dev && s.st_ino == own.st_ino;
+        return ::fstat(ns, &s) == 0 && isOwn(s);
     };
     std::optional<UserNamespace> where;
     if (same(fd))

@@ -7,11 +7,13 @@
 // process's /proc/PID/maps as it stands then (opened with the memory file and bound the same
 // way; asked of the kernel for the mapping at an address where it answers that, else read as
 // text): a read needs readable pages, a write writable ones, as the kernel's own
-// process-memory calls require.
+// process-memory calls require. Several accesses made as one operation (an attach's checks, a
+// hold tick's writes) are judged against the maps as they stand when the operation starts.
 
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
+#include <vector>
 
 namespace mdlvr {
 
@@ -41,13 +43,43 @@ public:
     // image opened is gone.
     int error() const { return error_; }
 
+    // While one lives, the accesses through this memory are one operation: each mapping they
+    // touch is asked about once, when the first of them reaches it, and the answer holds until
+    // the operation ends. Outside an operation every access asks afresh, so a handle kept and
+    // used later is judged again.
+    class Operation {
+    public:
+        explicit Operation(ProcessMemory& memory);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        ProcessMemory& memory_;
+    };
+    // Test seam: how many times the maps file was asked (a query, or a read of its text).
+    int mapsLookups() const { return lookups_; }
+
 private:
     enum class Need { Mapped, Readable, Writable };
+    struct Mapping {
+        std::uint64_t start = 0, end = 0; // [start, end)
+        bool readable = false, writable = false;
+    };
+    enum class Found { Yes, No, Gone };
     bool allows(std::uint64_t address, std::size_t n, Need need);
+    // The mapping that covers address, from this operation's answers or the maps file.
+    Found find(std::uint64_t address, Mapping& out);
+    Found query(std::uint64_t address, Mapping& out);
+    Found readText(std::uint64_t address, Mapping& out);
+    void remember(const Mapping& m, bool found);
     int mem_ = -1;
     int maps_ = -1;
     int error_ = 0;
+    int lookups_ = 0;
     bool queryable_ = true; // the kernel answers the maps file's query
+    bool inOperation_ = false;
+    std::vector<Mapping> known_; // the current operation's answers
 };
 
 } // namespace mdlvr

@@ -20,6 +20,10 @@ public:
                      std::size_t n) override {
         return real_.WriteMemory(h, a, b, n);
     }
+    std::size_t WriteMemoryMany(mdlvr::ProcessHandle h, std::span<const mdlvr::MemoryWrite> w,
+                                std::span<bool> written) override {
+        return real_.WriteMemoryMany(h, w, written);
+    }
     void CloseProcess(mdlvr::ProcessHandle h) override { real_.CloseProcess(h); }
     mdlvr::OpenRefusal LastOpenRefusal() const override { return real_.LastOpenRefusal(); }
     void ExplainRefusal(std::uint32_t pid) override { real_.ExplainRefusal(pid); }

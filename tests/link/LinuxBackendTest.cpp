@@ -521,24 +521,36 @@ private slots:
     }
 
     // A game that ends right after the bytes of a write went out: the write did not reach a
-    // game, and says so. The same write without the ending is a success.
+    // game, and says so. The same write without the ending is a success. A batch whose game
+    // ends after its first write reports none of its writes.
     void gameEndingDuringAWrite() {
         const bool root = ::geteuid() == 0;
-        for (const bool endIt : {false, true}) {
-            ChildGame game(Rights{root ? 65534 : -1});
-            QVERIFY(game.ok());
-            LinuxProcessBackend backend([](const RefusedProcess&) {}, {},
-                                        root ? LinkUser{65534, 65534}
-                                             : LinkUser{::getuid(), ::getgid()});
-            const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
-            QVERIFY(h != 0);
-            if (endIt)
-                backend.setWriteHooks({}, [&] { game.end(); });
-            const std::uint8_t in[2] = {0x21, 0x43};
-            QCOMPARE(backend.WriteMemory(h, L::Money, in, 2), !endIt);
-            if (!endIt)
-                QCOMPARE(game.money(), std::uint16_t(0x4321));
-            backend.CloseProcess(h);
+        for (const bool batch : {false, true}) {
+            for (const bool endIt : {false, true}) {
+                ChildGame game(Rights{root ? 65534 : -1});
+                QVERIFY(game.ok());
+                LinuxProcessBackend backend([](const RefusedProcess&) {}, {},
+                                            root ? LinkUser{65534, 65534}
+                                                 : LinkUser{::getuid(), ::getgid()});
+                const ProcessHandle h = backend.OpenProcess(static_cast<std::uint32_t>(game.pid()));
+                QVERIFY(h != 0);
+                if (endIt)
+                    backend.setWriteHooks({}, [&] { game.end(); });
+                const std::uint8_t in[2] = {0x21, 0x43};
+                if (batch) {
+                    const MemoryWrite writes[] = {{L::Money, in, 2}, {L::Wisdom, in, 2}};
+                    bool written[2] = {};
+                    QCOMPARE(backend.WriteMemoryMany(h, writes, written),
+                             std::size_t(endIt ? 0 : 2));
+                    QCOMPARE(written[0], !endIt);
+                    QCOMPARE(written[1], !endIt);
+                } else {
+                    QCOMPARE(backend.WriteMemory(h, L::Money, in, 2), !endIt);
+                }
+                if (!endIt)
+                    QCOMPARE(game.money(), std::uint16_t(0x4321));
+                backend.CloseProcess(h);
+            }
         }
     }
 
@@ -559,7 +571,8 @@ private slots:
         const LinkUser nobody{65534, 65534};
         const std::uint8_t in[2] = {0x21, 0x43};
 
-        {
+        // A write alone, and a batch whose first write meets the exec: none of it goes in.
+        for (const bool batch : {false, true}) {
             ChildGame game(Rights{65534}, target.constData());
             QVERIFY(game.ok());
             LinuxProcessBackend backend([](const RefusedProcess&) {}, {}, nobody);
@@ -568,11 +581,20 @@ private slots:
             std::string ready;
             backend.setWriteHooks(
                 [&] {
+                    if (!ready.empty())
+                        return;
                     game.execRequested();
                     ready = game.execLine();
                 },
                 {});
-            QVERIFY(!backend.WriteMemory(h, L::Money, in, 2));
+            if (batch) {
+                const MemoryWrite writes[] = {{L::Money, in, 2}, {L::Money, in, 2}};
+                bool written[2] = {true, true};
+                QCOMPARE(backend.WriteMemoryMany(h, writes, written), std::size_t(0));
+                QVERIFY(!written[0] && !written[1]);
+            } else {
+                QVERIFY(!backend.WriteMemory(h, L::Money, in, 2));
+            }
             QCOMPARE(ready, std::string("ready 0")); // it ran, and as root
             game.tellExec("money");
             QCOMPARE(game.execLine(), std::string("1234"));
@@ -678,6 +700,64 @@ private slots:
         QCOMPARE(backend.openHandles(), 0);
     }
 
+    // A write of several fields (a hold tick, a save) through the link is judged once, at the
+    // time of that call: a field on a page the game made read-only is refused and the others
+    // still go in, in order; a page made read-only between two calls on the same handle
+    // refuses the second call; a field outside the game's regions never reaches the game.
+    void fieldWritesJudgedAtEachCall() {
+        constexpr std::size_t size = 0x29000;
+        void* const wanted = reinterpret_cast<void*>(std::uintptr_t{0x756000});
+        void* const got = ::mmap(wanted, size, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (got != wanted) {
+            if (got != MAP_FAILED)
+                ::munmap(got, size);
+            QSKIP("the game's addresses are taken in the test process");
+        }
+        auto* const bytes = static_cast<std::uint8_t*>(got);
+        auto word = [&](std::uint32_t address) {
+            std::uint16_t v = 0;
+            std::memcpy(&v, bytes + (address - 0x756000u), 2);
+            return v;
+        };
+        LinuxProcessBackend backend([](const RefusedProcess&) {});
+        Aimed aimed(backend, static_cast<std::uint32_t>(::getpid()));
+        GameLink link(aimed);
+        const bool attached = link.AttachGame();
+        // Money's page, the protagonist's record on the next one, and an address off the regions.
+        const std::uint32_t life = L::RecordField(0, L::Field::LifeCur);
+        const auto call = [&](std::uint32_t value) {
+            const FieldWrite fields[] = {{L::Money, value, 2},
+                                         {life, value, 2},
+                                         {0x756000u, value, 2},
+                                         {L::Wisdom, value, 2}};
+            std::array<bool, 4> written{};
+            link.WriteGameFields(fields, written);
+            return written;
+        };
+        using W = std::array<bool, 4>;
+        const W all = call(0x1111);
+        const std::array<std::uint16_t, 3> afterAll{word(L::Money), word(life), word(L::Wisdom)};
+        ::mprotect(got, 0x1000, PROT_READ); // the party block's page only
+        const W partyReadOnly = call(0x2222);
+        const std::array<std::uint16_t, 3> afterParty{word(L::Money), word(life), word(L::Wisdom)};
+        ::mprotect(got, size, PROT_READ);
+        const W readOnly = call(0x3333);
+        ::mprotect(got, size, PROT_READ | PROT_WRITE);
+        const W writableAgain = call(0x4444);
+        const std::uint16_t lifeAtEnd = word(life);
+        ::munmap(got, size);
+
+        QVERIFY(attached);
+        QCOMPARE(all, (W{true, true, false, true}));
+        QCOMPARE(afterAll, (std::array<std::uint16_t, 3>{0x1111, 0x1111, 0x1111}));
+        QCOMPARE(partyReadOnly, (W{false, true, false, false}));
+        QCOMPARE(afterParty, (std::array<std::uint16_t, 3>{0x1111, 0x2222, 0x1111}));
+        QCOMPARE(readOnly, (W{false, false, false, false}));
+        QCOMPARE(writableAgain, (W{true, true, false, true}));
+        QCOMPARE(lifeAtEnd, std::uint16_t(0x4444));
+    }
+
     // The protection judged from the maps file, both ways it can be read: the kernel's query of
     // the mapping at an address, and its text (a kernel without the query). Pages of the test
     // process's own mapping, each protection in turn; a range across two mappings needs both.
@@ -721,6 +801,47 @@ private slots:
         QVERIFY(acrossRead);
         QVERIFY(!acrossWrite);
         QVERIFY(!intoGap);
+    }
+
+    // The accesses of one operation ask the maps once for a mapping they share; every access
+    // outside an operation, and every later operation, asks again. Both ways of reading it.
+    void operationAsksTheMapsOnce_data() { protectionBothWays_data(); }
+    void operationAsksTheMapsOnce() {
+        QFETCH(bool, text);
+        constexpr std::size_t page = 0x1000;
+        void* const block =
+            ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(block != MAP_FAILED);
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        ProcessMemory memory;
+        QVERIFY(memory.open(::getpid()));
+        if (text)
+            memory.readMapsAsText();
+        std::uint8_t b[2] = {1, 2};
+        auto lookups = [&](auto&& accesses) {
+            const int before = memory.mapsLookups();
+            const bool ok = accesses();
+            return ok ? memory.mapsLookups() - before : -1;
+        };
+        const auto fourWrites = [&] {
+            bool ok = true;
+            for (const std::size_t offset : {std::size_t{0}, std::size_t{8}, page, page + 8})
+                ok = memory.write(at + offset, b, 2) && ok;
+            return ok;
+        };
+        const int alone = lookups(fourWrites);
+        const int asOne = lookups([&] {
+            const ProcessMemory::Operation operation(memory);
+            return fourWrites() && memory.read(at, b, 2);
+        });
+        const int again = lookups([&] {
+            const ProcessMemory::Operation operation(memory);
+            return fourWrites();
+        });
+        ::munmap(block, 2 * page);
+        QCOMPARE(alone, 4);
+        QCOMPARE(asOne, 1);
+        QCOMPARE(again, 1);
     }
 
     void unopenable() {
