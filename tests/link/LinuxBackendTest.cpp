@@ -38,6 +38,35 @@ namespace L = mdlvr::layout;
 
 namespace {
 
+// The game's party block and records mapped in the test process at the game's own addresses,
+// read and write, until the end of the scope; not mapped when something of the process
+// already lies there.
+class GameAddresses {
+public:
+    static constexpr std::uintptr_t Base = 0x756000;
+    static constexpr std::size_t Size = 0x29000;
+    GameAddresses() {
+        void* const wanted = reinterpret_cast<void*>(Base);
+        void* const got = ::mmap(wanted, Size, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (got == wanted)
+            base_ = got;
+        else if (got != MAP_FAILED)
+            ::munmap(got, Size);
+    }
+    ~GameAddresses() {
+        if (base_)
+            ::munmap(base_, Size);
+    }
+    GameAddresses(const GameAddresses&) = delete;
+    GameAddresses& operator=(const GameAddresses&) = delete;
+    bool mapped() const { return base_ != nullptr; }
+    void* base() const { return base_; }
+
+private:
+    void* base_ = nullptr;
+};
+
 // The real backend, with the window lookup answered by the test: the game is whichever pid the
 // test names.
 class Aimed final : public velmor::test::ForwardingBackend {
@@ -641,15 +670,11 @@ private slots:
     // the same handle: a page made read-only refuses the next write, one made write-only (or
     // inaccessible) the next read.
     void memoryOfAProcess() {
-        constexpr std::size_t size = 0x29000;
-        void* const wanted = reinterpret_cast<void*>(std::uintptr_t{0x756000});
-        void* const got = ::mmap(wanted, size, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        if (got != wanted) {
-            if (got != MAP_FAILED)
-                ::munmap(got, size);
+        const GameAddresses mem;
+        if (!mem.mapped())
             QSKIP("the game's addresses are taken in the test process");
-        }
+        constexpr std::size_t size = GameAddresses::Size;
+        void* const got = mem.base();
         auto* const bytes = static_cast<std::uint8_t*>(got);
         auto at = [&](std::uint32_t address) { return bytes + (address - 0x756000u); };
         std::vector<std::string> diagnostics;
@@ -677,7 +702,6 @@ private slots:
         ::mprotect(got, size, PROT_READ | PROT_WRITE);
         const std::uint8_t money = *at(L::Money);
         const std::uint8_t edge = *at(0x756FFFu);
-        ::munmap(got, size);
         if (h != 0)
             backend.CloseProcess(h);
 
@@ -705,15 +729,11 @@ private slots:
     // still go in, in order; a page made read-only between two calls on the same handle
     // refuses the second call; a field outside the game's regions never reaches the game.
     void fieldWritesJudgedAtEachCall() {
-        constexpr std::size_t size = 0x29000;
-        void* const wanted = reinterpret_cast<void*>(std::uintptr_t{0x756000});
-        void* const got = ::mmap(wanted, size, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        if (got != wanted) {
-            if (got != MAP_FAILED)
-                ::munmap(got, size);
+        const GameAddresses mem;
+        if (!mem.mapped())
             QSKIP("the game's addresses are taken in the test process");
-        }
+        constexpr std::size_t size = GameAddresses::Size;
+        void* const got = mem.base();
         auto* const bytes = static_cast<std::uint8_t*>(got);
         auto word = [&](std::uint32_t address) {
             std::uint16_t v = 0;
@@ -746,7 +766,6 @@ private slots:
         ::mprotect(got, size, PROT_READ | PROT_WRITE);
         const W writableAgain = call(0x4444);
         const std::uint16_t lifeAtEnd = word(life);
-        ::munmap(got, size);
 
         QVERIFY(attached);
         QCOMPARE(all, (W{true, true, false, true}));
