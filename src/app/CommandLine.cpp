@@ -69,6 +69,22 @@ std::string VersionLine() {
     return std::string("velmor ") + VELMOR_VERSION + "\n";
 }
 
+std::optional<int> AnswerCommandLine(const CommandLine& line, std::string_view keys) {
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(Usage(keys).c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(VersionLine().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        return Fail("velmor: " + line.error + " (see velmor --help)", 2);
+    case CommandLine::Action::Show:
+        break;
+    }
+    return std::nullopt;
+}
+
 void WriteErrorLine(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }

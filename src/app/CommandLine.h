@@ -4,6 +4,7 @@
 // display Qt is told to use (-display NAME) is noted, so the game is looked for on the display
 // the program's own window is on.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // program's global keys, which live outside the link.
 std::string Usage(std::string_view keys = {});
 std::string VersionLine();
+
+// --help and --version printed, a command line in error refused: the exit code, where the
+// line's action is not to show the window; nothing for that one.
+std::optional<int> AnswerCommandLine(const CommandLine& line, std::string_view keys);
 
 // One line on standard error, the newline added: every refusal and notice Velmor writes there.
 void WriteErrorLine(const std::string& line);

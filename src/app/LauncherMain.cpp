@@ -36,18 +36,8 @@ int main(int argc, char* argv[]) {
     if (const std::string refusal = mdlvr::ElevatedStartRefusal(); !refusal.empty())
         return Fail(refusal, 1);
     const mdlvr::CommandLine line = mdlvr::ParseCommandLine(argc, argv);
-    switch (line.action) {
-    case mdlvr::CommandLine::Action::Help:
-        std::fputs(mdlvr::Usage(velmor::hotkeys::HelpText()).c_str(), stdout);
-        return 0;
-    case mdlvr::CommandLine::Action::Version:
-        std::fputs(mdlvr::VersionLine().c_str(), stdout);
-        return 0;
-    case mdlvr::CommandLine::Action::Error:
-        return Fail("velmor: " + line.error + " (see velmor --help)", 2);
-    case mdlvr::CommandLine::Action::Show:
-        break;
-    }
+    if (const std::optional<int> code = mdlvr::AnswerCommandLine(line, velmor::hotkeys::HelpText()))
+        return *code;
 
     // The window program, before anything starts: a missing or unsafe one starts nothing.
     const mdlvr::OwnProgram self = mdlvr::ThisProgram();

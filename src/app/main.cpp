@@ -26,18 +26,8 @@ int main(int argc, char* argv[]) {
         return Fail(refusal, 1);
 #endif
     const mdlvr::CommandLine line = mdlvr::ParseCommandLine(argc, argv);
-    switch (line.action) {
-    case mdlvr::CommandLine::Action::Help:
-        std::fputs(mdlvr::Usage(velmor::hotkeys::HelpText()).c_str(), stdout);
-        return 0;
-    case mdlvr::CommandLine::Action::Version:
-        std::fputs(mdlvr::VersionLine().c_str(), stdout);
-        return 0;
-    case mdlvr::CommandLine::Action::Error:
-        return Fail("velmor: " + line.error + " (see velmor --help)", 2);
-    case mdlvr::CommandLine::Action::Show:
-        break;
-    }
+    if (const std::optional<int> code = mdlvr::AnswerCommandLine(line, velmor::hotkeys::HelpText()))
+        return *code;
 #ifndef _WIN32
     // Linux: the velmor launcher has started the game of --run and, under sudo or pkexec, split
     // off the root link service; what it hands over comes first.
