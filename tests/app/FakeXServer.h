@@ -4,16 +4,14 @@
 // set-up, and turns every client away. A client that reads an authority file sends its cookie
 // here, so the test sees exactly which cookies reached the address.
 
+#include "support/LoopbackDisplay.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <arpa/inet.h>
-#include <atomic>
 #include <mutex>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace velmor::test {
@@ -23,36 +21,12 @@ public:
     using Authority = QPair<QByteArray, QByteArray>; // name, data
 
     FakeXServer() {
-        for (int n = 40; n < 100 && display_ < 0; ++n) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                ::listen(fd, 16) == 0) {
-                listener_ = fd;
-                display_ = n;
-            } else {
-                ::close(fd);
-            }
-        }
-        if (listener_ >= 0)
-            thread_ = std::thread([this] { serve(); });
+        port_.serve([this] { serve(); });
     }
-    ~FakeXServer() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            ::close(listener_);
-    }
-    FakeXServer(const FakeXServer&) = delete;
-    FakeXServer& operator=(const FakeXServer&) = delete;
 
     // The display number, -1 when no port was free.
-    int display() const { return display_; }
-    QByteArray name() const { return "localhost:" + QByteArray::number(display_); }
+    int display() const { return port_.number(); }
+    QByteArray name() const { return "localhost:" + QByteArray::number(display()); }
     QList<Authority> seen() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return seen_;
@@ -73,11 +47,11 @@ private:
         return true;
     }
     void serve() {
-        while (!stop_) {
-            pollfd p{listener_, POLLIN, 0};
+        while (!port_.stopping()) {
+            pollfd p{port_.listener(), POLLIN, 0};
             if (::poll(&p, 1, 50) != 1)
                 continue;
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(port_.listener(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
             char head[12];
@@ -104,12 +78,9 @@ private:
         }
     }
 
-    int listener_ = -1;
-    int display_ = -1;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     QList<Authority> seen_;
-    std::thread thread_;
+    LoopbackDisplay port_{40, 100}; // last: its thread ends before the rest goes
 };
 
 } // namespace velmor::test

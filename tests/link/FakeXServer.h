@@ -6,6 +6,8 @@
 // bytes that follow it, while the reply's own length stays true (libxcb reads exactly that many
 // bytes, so only a reader that believes the count runs off the end).
 
+#include "support/LoopbackDisplay.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -37,30 +39,10 @@ public:
 
     FakeXServer(Lie lie, std::uint32_t pid, bool resource = true, bool clientList = true)
         : lie_(lie), pid_(pid), resource_(resource), clientList_(clientList) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        for (int n = 150; listener_ >= 0 && n < 400; ++n) {
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
-            if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                ::listen(listener_, 4) == 0) {
-                display_ = "127.0.0.1:" + std::to_string(n);
-                break;
-            }
-        }
-        if (!display_.empty())
-            thread_ = std::thread([this] { serve(); });
+        if (port_.number() >= 0)
+            display_ = "127.0.0.1:" + std::to_string(port_.number());
+        port_.serve([this] { serve(); });
     }
-    ~FakeXServer() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            ::close(listener_);
-    }
-    FakeXServer(const FakeXServer&) = delete;
-    FakeXServer& operator=(const FakeXServer&) = delete;
 
     // "127.0.0.1:N"; empty when no port could be had.
     const std::string& display() const { return display_; }
@@ -87,7 +69,7 @@ private:
 
     // Waits for readable data, giving up when the server is told to stop.
     bool wait(int fd) {
-        while (!stop_) {
+        while (!port_.stopping()) {
             pollfd p{fd, POLLIN, 0};
             const int r = ::poll(&p, 1, 50);
             if (r > 0)
@@ -113,10 +95,10 @@ private:
     }
 
     void serve() {
-        while (!stop_) {
-            if (!wait(listener_))
+        while (!port_.stopping()) {
+            if (!wait(port_.listener()))
                 return;
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(port_.listener(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
             ++connections_;
@@ -276,11 +258,9 @@ private:
     Lie lie_;
     std::uint32_t pid_;
     bool resource_, clientList_;
-    int listener_ = -1;
     std::string display_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0}, replies_{0};
+    LoopbackDisplay port_{150, 400}; // last: its thread ends before the rest goes
 };
 
 } // namespace velmor::test
