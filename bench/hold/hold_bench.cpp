@@ -188,27 +188,6 @@ struct Lookup {
 
 // ---- processes ----
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<pid_t> AllProcesses() {
-    std::vector<pid_t> ids;
-    if (DIR* d = ::opendir("/proc")) {
-        while (const dirent* e = ::readdir(d)) {
-            char* end = nullptr;
-            const long id = std::strtol(e->d_name, &end, 10);
-            if (end != e->d_name && *end == '\0')
-                ids.push_back(static_cast<pid_t>(id));
-        }
-        ::closedir(d);
-    }
-    return ids;
-}
-
 // The X server of DISPLAY: the process holding the listening socket of the display's name.
 pid_t FindXServer() {
     const char* display = std::getenv("DISPLAY");
@@ -228,7 +207,7 @@ pid_t FindXServer() {
         if (f.size() >= 8 && (f[7] == path || f[7] == "@" + path))
             sockets.insert("socket:[" + f[6] + "]");
     }
-    for (pid_t pid : AllProcesses()) {
+    for (pid_t pid : NumericEntries("/proc")) {
         const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
         DIR* d = ::opendir(fds.c_str());
         if (!d)
@@ -251,7 +230,7 @@ pid_t FindXServer() {
 std::set<pid_t> PrefixProcesses(const std::string& prefix) {
     const std::string wanted = "WINEPREFIX=" + prefix;
     std::set<pid_t> found;
-    for (pid_t pid : AllProcesses()) {
+    for (pid_t pid : NumericEntries("/proc")) {
         const std::string env = Slurp("/proc/" + std::to_string(pid) + "/environ");
         for (std::size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
             if (env.compare(at, wanted.size() + 1, wanted + '\0') == 0 ||

@@ -8,9 +8,6 @@
 
 namespace velmor::bench {
 
-namespace {
-
-// The numeric entries of a /proc directory.
 std::vector<pid_t> NumericEntries(const std::string& dir) {
     std::vector<pid_t> ids;
     if (DIR* d = ::opendir(dir.c_str())) {
@@ -31,8 +28,6 @@ std::string Slurp(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-} // namespace
 
 std::set<pid_t> ProcessTree(pid_t root) {
     std::map<pid_t, pid_t> parent;

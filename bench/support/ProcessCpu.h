@@ -12,6 +12,11 @@
 
 namespace velmor::bench {
 
+// The numeric entries of a /proc directory (processes of /proc, threads of /proc/PID/task).
+std::vector<pid_t> NumericEntries(const std::string& dir);
+// A whole file as text (empty when it cannot be read).
+std::string Slurp(const std::string& path);
+
 // The process and every descendant of it, as /proc shows them now.
 std::set<pid_t> ProcessTree(pid_t root);
 
